@@ -1,0 +1,94 @@
+// The D88 disk-image format, as far as this reader interprets it.
+//
+// A D88 file is one or more disk images back to back, with no file header. Disk 0 starts at
+// offset 0; disk k + 1 starts at disk k's offset plus the disk size stored in disk k's header.
+//
+// Disk header, 0x2B0 bytes at the start of every disk image:
+//   0x00  16   disk name, 8-bit characters, NUL-ended when shorter than 16
+//   0x10  11   name terminator, reserved bytes, write-protect flag (not interpreted)
+//   0x1B   1   media type (0x00 2D, 0x10 2DD, 0x20 2HD, ...), kept as a plain number
+//   0x1C   4   disk size: this disk image's length in bytes, header included
+//   0x20 656   track table: 164 offsets of 4 bytes, from the start of this disk image;
+//              0 marks an absent track. Track index = 2 x cylinder + head.
+//
+// A track is its sector records back to back. Sector record:
+//    0     1   C  cylinder of the sector ID
+//    1     1   H  head
+//    2     1   R  record (sector number)
+//    3     1   N  size code; nominal length 128 << N
+//    4     2   number of sectors in this track (repeated in every header)
+//    6     8   density, deleted mark, status, reserved (not interpreted)
+//   14     2   data size: bytes of data that follow this header (not derived from N)
+//   16     -   the data
+//
+// All numbers are little-endian. 32-bit fields are held signed, as the reader compares them.
+#pragma once
+
+#include "ByteOrder.h"
+
+#include <cstdint>
+
+namespace d88 {
+
+constexpr int kDiskHeaderSize = 0x2B0;
+constexpr int kNameOffset = 0x00;
+constexpr int kNameSize = 16;
+constexpr int kMediaTypeOffset = 0x1B;
+constexpr int kDiskSizeOffset = 0x1C;
+constexpr int kTrackTableOffset = 0x20;
+constexpr int kTrackCount = 164;
+constexpr int kTrackEntrySize = 4;
+
+constexpr int kSectorHeaderSize = 16;
+constexpr int kIdCOffset = 0;
+constexpr int kIdHOffset = 1;
+constexpr int kIdROffset = 2;
+constexpr int kIdNOffset = 3;
+constexpr int kIdSize = 4;
+constexpr int kSectorCountOffset = 4;
+constexpr int kDataSizeOffset = 14;
+
+// Size codes above this would shift 128 out of a positive 32-bit value.
+constexpr int kMaxSizeCode = 23;
+
+constexpr std::int32_t NominalSectorSize(int n) {
+    return std::int32_t{128} << n;
+}
+
+} // namespace d88
+
+// A sector's four ID values. Callers may pass any integer; only 0 to 255 can match a header.
+struct SectorId {
+    std::int32_t c;
+    std::int32_t h;
+    std::int32_t r;
+    std::int32_t n;
+};
+
+// The raw disk header as read from the file, with its fields decoded on demand.
+struct DiskHeader {
+    std::uint8_t bytes[d88::kDiskHeaderSize];
+
+    std::int32_t GetDiskSize() const { return ToSigned32(ReadLE32(bytes + d88::kDiskSizeOffset)); }
+    std::int32_t GetMediaType() const { return bytes[d88::kMediaTypeOffset]; }
+    std::int32_t GetTrackOffset(int track) const {
+        return ToSigned32(ReadLE32(bytes + d88::kTrackTableOffset + d88::kTrackEntrySize * track));
+    }
+    const std::uint8_t* GetNameField() const { return bytes + d88::kNameOffset; }
+};
+
+// The raw 16-byte header in front of every sector's data.
+struct SectorHeader {
+    std::uint8_t bytes[d88::kSectorHeaderSize];
+
+    SectorId GetId() const {
+        return {bytes[d88::kIdCOffset], bytes[d88::kIdHOffset], bytes[d88::kIdROffset],
+                bytes[d88::kIdNOffset]};
+    }
+    bool HasId(const SectorId& id) const {
+        const SectorId own = GetId();
+        return own.c == id.c && own.h == id.h && own.r == id.r && own.n == id.n;
+    }
+    std::int32_t GetSectorCount() const { return ReadLE16(bytes + d88::kSectorCountOffset); }
+    std::int32_t GetDataSize() const { return ReadLE16(bytes + d88::kDataSizeOffset); }
+};

@@ -1,0 +1,111 @@
+// The image container: opening and closing the file, the disk index and the disk selection.
+#include "D88Image.h"
+
+#include <climits>
+
+D88Image::D88Image()
+    : m_file(nullptr), m_currentDisk(-1), m_diskCount(0), m_firstSector(1), m_lastSector(16),
+      m_diskOffsets(), m_diskSize(0), m_diskOffset(0), m_trackOffsets(), m_mediaType(-1), m_name() {
+}
+
+D88Image::~D88Image() {
+    Close();
+}
+
+void D88Image::Close() {
+    if (m_file != nullptr) {
+        std::fclose(m_file);
+    }
+    m_file = nullptr;
+    m_diskCount = 0;
+    m_currentDisk = -1;
+    m_mediaType = -1;
+    // The selected disk's offset, size, track table and name are kept on purpose: GetDiskName
+    // still answers with the last selection after closing.
+}
+
+bool D88Image::Open(const char* path) {
+    // Reopening closes the earlier stream first, so an object reused for several files never
+    // leaks one; a failed open then leaves the object closed.
+    Close();
+    if (path == nullptr) {
+        return true;
+    }
+    m_file = std::fopen(path, "rb");
+    if (m_file == nullptr) {
+        return false;
+    }
+    // Disk sizes are not checked against the file: the next header is simply looked for where
+    // the previous size points. A size of 0 repeats the same disk up to the limit; a size that
+    // leads outside the file's signed 32-bit offsets ends the index, as a failed seek would.
+    std::int64_t offset = 0;
+    while (m_diskCount < kMaxDisks && offset >= 0 && offset <= INT32_MAX) {
+        DiskHeader header;
+        if (!SeekTo(offset) || !ReadExactly(header.bytes, d88::kDiskHeaderSize)) {
+            break;
+        }
+        m_diskOffsets[m_diskCount] = static_cast<std::int32_t>(offset);
+        offset += header.GetDiskSize();
+        ++m_diskCount;
+    }
+    return true;
+}
+
+bool D88Image::SelectDisk(std::int32_t index) {
+    if (m_file == nullptr) {
+        return false;
+    }
+    m_diskOffset = -1;
+    m_currentDisk = -1;
+    m_mediaType = -1;
+    m_diskSize = 0;
+    for (char& ch : m_name) {
+        ch = '\0';
+    }
+    if (index < 0 || index >= m_diskCount) {
+        return false;
+    }
+    // The header was complete when Open indexed it, but the file may have been cut short since;
+    // a header that no longer reads in full selects nothing rather than half a disk.
+    DiskHeader header;
+    if (!SeekTo(m_diskOffsets[index]) || !ReadExactly(header.bytes, d88::kDiskHeaderSize)) {
+        return false;
+    }
+    m_diskOffset = m_diskOffsets[index];
+    for (int track = 0; track < d88::kTrackCount; ++track) {
+        m_trackOffsets[track] = header.GetTrackOffset(track);
+    }
+    m_mediaType = header.GetMediaType();
+    m_diskSize = header.GetDiskSize();
+    // Some images fill all 16 name bytes, leaving no NUL in the field; m_name has a 17th byte
+    // that stays NUL so the name is always properly ended.
+    const std::uint8_t* field = header.GetNameField();
+    for (int i = 0; i < d88::kNameSize && field[i] != 0; ++i) {
+        m_name[i] = static_cast<char>(field[i]);
+    }
+    m_currentDisk = index;
+    return true;
+}
+
+void D88Image::SetGeometry(std::int32_t firstSector, std::int32_t lastSector) {
+    m_firstSector = firstSector;
+    m_lastSector = lastSector;
+}
+
+bool D88Image::SeekTo(std::int64_t position) {
+    // fseek takes a long, which is 32 bits on Windows; a position it cannot name, or one before
+    // the start of the file, is a seek that fails, never one that lands somewhere else.
+    if (position < 0 || position > LONG_MAX) {
+        return false;
+    }
+    return std::fseek(m_file, static_cast<long>(position), SEEK_SET) == 0;
+}
+
+bool D88Image::Skip(std::int32_t count) {
+    return std::fseek(m_file, count, SEEK_CUR) == 0;
+}
+
+bool D88Image::ReadExactly(void* destination, std::int32_t count) {
+    const auto wanted = static_cast<std::size_t>(count);
+    return std::fread(destination, 1, wanted, m_file) == wanted;
+}

@@ -1,0 +1,74 @@
+// D88Image: reads one D88 file. It indexes the disks in the file, selects one, and finds sectors
+// by their ID within a track. Nothing is cached and nothing is allocated: every read seeks to
+// its track and walks the sector headers, so the object's size is fixed whatever the image.
+//
+// Typical use: Open(path); GetDiskCount(); for each disk SelectDisk(i), SetGeometry(first, last)
+// and the reads; Open(nullptr) or destruction closes the file.
+//
+// Failures are results, never exceptions or output: false from Open and SelectDisk, a byte
+// count of 0 from the reads.
+#pragma once
+
+#include "D88Format.h"
+
+#include <cstdint>
+#include <cstdio>
+
+class D88Image {
+public:
+    static constexpr std::int32_t kMaxDisks = 64;
+
+    D88Image();
+    ~D88Image();
+    D88Image(const D88Image&) = delete;
+    D88Image& operator=(const D88Image&) = delete;
+
+    // With a path: opens the file for reading (closing one opened earlier) and indexes up to 64
+    // disks; true even when the file holds no complete disk header. With nullptr: closes.
+    bool Open(const char* path);
+    std::int32_t GetDiskCount() const { return m_diskCount; }
+
+    // Loads disk `index`'s header. On failure no disk is selected.
+    bool SelectDisk(std::int32_t index);
+    std::int32_t GetCurrentDisk() const { return m_currentDisk; }
+    // The selected disk's name, NUL-ended, at most 16 characters; valid until the next
+    // SelectDisk. Closing keeps the name of the last selection.
+    const char* GetDiskName() const { return m_name; }
+    // Header byte 0x1B of the selected disk, 0 to 255; -1 when none is selected.
+    std::int32_t GetMediaType() const { return m_mediaType; }
+    // Sector numbers of the first and last sector of every track, used by ReadSectors to step
+    // from one track to the next. Kept across SelectDisk.
+    void SetGeometry(std::int32_t firstSector, std::int32_t lastSector);
+
+    // Finds sector (c, h, r, n) in `track` and copies min(stored data size, capacity) bytes of
+    // its data; returns that count, or 0 when the sector is absent or cannot be read.
+    std::int32_t ReadSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                            std::int32_t n, std::uint8_t* buffer, std::int32_t capacity);
+    // Reads `length` bytes from consecutive sectors of size code n (0 to 23), starting at
+    // (track, c, h, r) and stepping across heads and tracks by the geometry. Returns the bytes
+    // delivered in whole chunks before a sector that could not be read in full.
+    std::int32_t ReadSectors(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                             std::int32_t n, std::uint8_t* buffer, std::int32_t length);
+    // Lists the IDs (C, H, R, N) of `track`'s sectors in stored order, 4 bytes each, as many as
+    // fit in `capacity`; returns the bytes written.
+    std::int32_t ReadTrackIds(std::int32_t track, std::uint8_t* buffer, std::int32_t capacity);
+
+private:
+    void Close();
+    bool SeekTo(std::int64_t position);
+    bool Skip(std::int32_t count);
+    bool ReadExactly(void* destination, std::int32_t count);
+    bool SeekToTrack(std::int32_t track);
+
+    std::FILE* m_file;
+    std::int32_t m_currentDisk;
+    std::int32_t m_diskCount;
+    std::int32_t m_firstSector;
+    std::int32_t m_lastSector;
+    std::int32_t m_diskOffsets[kMaxDisks];
+    std::int32_t m_diskSize;
+    std::int32_t m_diskOffset;
+    std::int32_t m_trackOffsets[d88::kTrackCount];
+    std::int32_t m_mediaType;
+    char m_name[d88::kNameSize + 1];
+};
