@@ -1,0 +1,163 @@
+// Opening an image, indexing its disks and selecting one.
+#include "ReaderFixture.h"
+
+#include <cstring>
+#include <filesystem>
+
+using namespace testsupport;
+using d88w::Disk;
+
+namespace {
+
+Disk NamedDisk(const std::string& name) {
+    Disk disk;
+    disk.name = name;
+    return disk;
+}
+
+Disk SizedDisk(const std::string& name, std::uint32_t size) {
+    Disk disk = NamedDisk(name);
+    disk.diskSize = size;
+    return disk;
+}
+
+std::vector<Disk> Repeat(const Disk& disk, int count) {
+    return std::vector<Disk>(count, disk);
+}
+
+} // namespace
+
+TEST_F(ReaderTest, EmptyFileOpensWithNoDisks) {
+    OpenBytes({});
+    EXPECT_EQ(m_image.GetDiskCount(), 0);
+    EXPECT_FALSE(m_image.SelectDisk(0));
+}
+
+TEST(ReaderOpen, MissingFileFailsAndLeavesTheImageClosed) {
+    D88Image image;
+    EXPECT_FALSE(image.Open("/nonexistent/dir/image.d88"));
+    EXPECT_FALSE(image.SelectDisk(0));
+    EXPECT_TRUE(image.Open(nullptr));
+}
+
+struct CountCase {
+    const char* what;
+    Bytes bytes;
+    std::int32_t disks;
+};
+
+void PrintTo(const CountCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class DiskCount : public ReaderTest, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(DiskCount, IndexesTheHeadersTheSizesLeadTo) {
+    OpenBytes(GetParam().bytes);
+    EXPECT_EQ(m_image.GetDiskCount(), GetParam().disks);
+}
+
+namespace {
+
+Bytes WithTail(Bytes bytes, std::size_t extra) {
+    bytes.resize(bytes.size() + extra, 0xE5);
+    return bytes;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DiskCount,
+    ::testing::Values(CountCase{"shorter than a header", Bytes(687, 0), 0},
+                      CountCase{"size past the end", d88w::WriteDisk(SizedDisk("A", 1000000)), 1},
+                      CountCase{"65 disks", d88w::WriteImage(Repeat(NamedDisk("X"), 65)), 64},
+                      CountCase{"size 0 repeats the disk", d88w::WriteDisk(SizedDisk("A", 0)), 64},
+                      CountCase{"short tail ignored",
+                                WithTail(d88w::WriteImage(Repeat(NamedDisk("X"), 2)), 687), 2},
+                      CountCase{"size leads below offset 0",
+                                d88w::WriteDisk(SizedDisk("A", 0x80000000u)), 1},
+                      CountCase{"size leads to the largest offset",
+                                d88w::WriteDisk(SizedDisk("A", 0x7FFFFFFFu)), 1}),
+    [](const auto& info) { return CaseName(info.param.what); });
+
+TEST_F(ReaderTest, NegativeDiskSizeStepsBackToAnEarlierDisk) {
+    // Sizes are signed: disk 1's size of -688 sends disk 2 back to offset 0, and so on.
+    OpenDisks({NamedDisk("FIRST"), SizedDisk("SECOND", static_cast<std::uint32_t>(-0x2B0))});
+    ASSERT_EQ(m_image.GetDiskCount(), 64);
+    const char* expected[] = {"FIRST", "SECOND", "FIRST", "SECOND"};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(m_image.SelectDisk(i));
+        EXPECT_STREQ(m_image.GetDiskName(), expected[i]) << "disk " << i;
+    }
+}
+
+TEST_F(ReaderTest, SelectionLoadsNameMediaTypeAndIndex) {
+    Disk first = NamedDisk("ABC");
+    first.mediaType = 0x20;
+    Disk second;
+    second.name = "0123456789ABCDEF"; // fills the field: no NUL in it
+    second.mediaType = 0x10;
+    Bytes bytes = d88w::WriteImage({first, second});
+    const char trailing[] = "xyz";
+    std::memcpy(bytes.data() + 4, trailing, 3); // "ABC", NUL, then more bytes in the field
+    OpenBytes(bytes);
+
+    EXPECT_EQ(m_image.GetMediaType(), -1);
+    EXPECT_EQ(m_image.GetCurrentDisk(), -1);
+    ASSERT_TRUE(m_image.SelectDisk(0));
+    EXPECT_STREQ(m_image.GetDiskName(), "ABC");
+    EXPECT_EQ(m_image.GetMediaType(), 32);
+    EXPECT_EQ(m_image.GetCurrentDisk(), 0);
+    ASSERT_TRUE(m_image.SelectDisk(1));
+    EXPECT_STREQ(m_image.GetDiskName(), "0123456789ABCDEF");
+    EXPECT_EQ(m_image.GetMediaType(), 0x10);
+    EXPECT_EQ(m_image.GetCurrentDisk(), 1);
+}
+
+TEST_F(ReaderTest, FailedSelectionLeavesNoDiskSelected) {
+    Disk disk = DiskWithTrack(0, {MakeSector(0, 1, 256)});
+    disk.name = "DISK";
+    disk.mediaType = 0x20;
+    OpenDisks({disk});
+    std::uint8_t buffer[256];
+    for (const std::int32_t index : {-1, 1}) {
+        ASSERT_TRUE(m_image.SelectDisk(0));
+        EXPECT_FALSE(m_image.SelectDisk(index));
+        EXPECT_EQ(m_image.GetCurrentDisk(), -1);
+        EXPECT_EQ(m_image.GetMediaType(), -1);
+        EXPECT_STREQ(m_image.GetDiskName(), "");
+        EXPECT_EQ(m_image.ReadSector(0, 0, 0, 1, 1, buffer, 256), 0) << "index " << index;
+    }
+}
+
+TEST_F(ReaderTest, HeaderCutShortAfterOpenFailsSelection) {
+    OpenDisks({NamedDisk("A"), DiskWithTrack(0, {MakeSector(0, 1, 256)})});
+    ASSERT_EQ(m_image.GetDiskCount(), 2);
+    std::filesystem::resize_file(m_path, 0x2B0 + 100);
+    EXPECT_TRUE(m_image.SelectDisk(0));
+    EXPECT_FALSE(m_image.SelectDisk(1));
+    EXPECT_EQ(m_image.GetCurrentDisk(), -1);
+    std::uint8_t buffer[256];
+    EXPECT_EQ(m_image.ReadSector(0, 0, 0, 1, 1, buffer, 256), 0);
+}
+
+TEST_F(ReaderTest, ClosingKeepsTheLastNameAndForgetsTheDisks) {
+    OpenDisks({NamedDisk("KEPT")});
+    ASSERT_TRUE(m_image.SelectDisk(0));
+    EXPECT_TRUE(m_image.Open(nullptr));
+    EXPECT_EQ(m_image.GetDiskCount(), 0);
+    EXPECT_EQ(m_image.GetCurrentDisk(), -1);
+    EXPECT_EQ(m_image.GetMediaType(), -1);
+    EXPECT_STREQ(m_image.GetDiskName(), "KEPT");
+    EXPECT_FALSE(m_image.SelectDisk(0));
+    EXPECT_TRUE(m_image.Open(nullptr)); // closing a closed image is fine
+}
+
+TEST_F(ReaderTest, OpeningAnotherFileReplacesTheFirst) {
+    OpenDisks({NamedDisk("A"), NamedDisk("B")});
+    const std::string other = m_dir.Write("other.d88", d88w::WriteDisk(NamedDisk("OTHER")));
+    ASSERT_TRUE(m_image.Open(other.c_str()));
+    EXPECT_EQ(m_image.GetDiskCount(), 1);
+    ASSERT_TRUE(m_image.SelectDisk(0));
+    EXPECT_STREQ(m_image.GetDiskName(), "OTHER");
+}

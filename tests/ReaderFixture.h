@@ -1,0 +1,42 @@
+// A reader opened on an image the test builds in code.
+#pragma once
+
+#include "D88Image.h"
+#include "TestSupport.h"
+
+#include <vector>
+
+namespace testsupport {
+
+class ReaderTest : public ::testing::Test {
+protected:
+    void OpenBytes(const Bytes& bytes) {
+        m_path = m_dir.Write("image.d88", bytes);
+        ASSERT_TRUE(m_image.Open(m_path.c_str()));
+    }
+    void OpenDisks(const std::vector<d88w::Disk>& disks) { OpenBytes(d88w::WriteImage(disks)); }
+
+    ScratchDir m_dir;
+    std::string m_path;
+    D88Image m_image;
+};
+
+// A sector of track-implied ID holding `size` bytes of pattern data.
+inline d88w::Sector MakeSector(int track, int r, std::size_t size, int n = 1) {
+    d88w::Sector sector;
+    sector.c = static_cast<std::uint8_t>(track / 2);
+    sector.h = static_cast<std::uint8_t>(track % 2);
+    sector.r = static_cast<std::uint8_t>(r);
+    sector.n = static_cast<std::uint8_t>(n);
+    sector.data = d88w::PatternData(track, r, size);
+    return sector;
+}
+
+// A disk holding only `track`, with the given sectors.
+inline d88w::Disk DiskWithTrack(int track, std::vector<d88w::Sector> sectors) {
+    d88w::Disk disk;
+    disk.tracks[track] = d88w::Track{std::move(sectors)};
+    return disk;
+}
+
+} // namespace testsupport

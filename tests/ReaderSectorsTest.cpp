@@ -1,0 +1,305 @@
+// Finding sectors by ID, reading runs across tracks and listing a track's IDs.
+#include "ReaderFixture.h"
+
+using namespace testsupport;
+using d88w::Disk;
+using d88w::PatternData;
+using d88w::Sector;
+
+namespace {
+
+std::vector<Sector> FullTrack(int track) {
+    std::vector<Sector> sectors;
+    for (int r = 1; r <= 16; ++r) {
+        sectors.push_back(MakeSector(track, r, 256));
+    }
+    return sectors;
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) {
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+Bytes Read(D88Image& image, int track, int c, int h, int r, int n, std::int32_t capacity) {
+    Bytes buffer(static_cast<std::size_t>(capacity) + 1, 0xEE);
+    const std::int32_t got = image.ReadSector(track, c, h, r, n, buffer.data(), capacity);
+    buffer.resize(static_cast<std::size_t>(got));
+    return buffer;
+}
+
+Bytes ReadRun(D88Image& image, int track, int c, int h, int r, std::int32_t length) {
+    Bytes buffer(static_cast<std::size_t>(length) + 1, 0xEE);
+    const std::int32_t got = image.ReadSectors(track, c, h, r, 1, buffer.data(), length);
+    EXPECT_EQ(buffer[static_cast<std::size_t>(length)], 0xEE) << "wrote past length";
+    buffer.resize(static_cast<std::size_t>(got));
+    return buffer;
+}
+
+Bytes ReadIds(D88Image& image, int track, std::int32_t capacity) {
+    Bytes buffer(static_cast<std::size_t>(capacity) + 4, 0xEE);
+    const std::int32_t got = image.ReadTrackIds(track, buffer.data(), capacity);
+    buffer.resize(static_cast<std::size_t>(got));
+    return buffer;
+}
+
+Bytes IdsOf(const std::vector<Sector>& sectors) {
+    Bytes ids;
+    for (const Sector& s : sectors) {
+        ids.insert(ids.end(), {s.c, s.h, s.r, s.n});
+    }
+    return ids;
+}
+
+// The interleave of the X1 turbo CP/M sample: 1, 14, 11, ...
+std::vector<Sector> InterleavedTrack(int track) {
+    std::vector<Sector> sectors;
+    for (const int r : {1, 14, 11, 8, 5, 2, 15, 12, 9, 6, 3, 16, 13, 10, 7, 4}) {
+        sectors.push_back(MakeSector(track, r, 256));
+    }
+    return sectors;
+}
+
+} // namespace
+
+// --- The track check --------------------------------------------------------------------------
+
+struct TrackCase {
+    const char* what;
+    int track;
+    bool found;
+};
+
+void PrintTo(const TrackCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class TrackCheck : public ReaderTest, public ::testing::WithParamInterface<TrackCase> {
+protected:
+    void SetUp() override {
+        Disk disk;
+        disk.tracks[0] = d88w::Track{{MakeSector(0, 1, 256)}};
+        disk.tracks[2] = d88w::Track{{MakeSector(2, 1, 256)}};
+        disk.tracks[3] = d88w::Track{{MakeSector(3, 1, 256)}};
+        disk.tracks[163] = d88w::Track{{MakeSector(163, 1, 256)}};
+        // Track 2 begins exactly at the stated disk size, which still counts as inside; tracks
+        // 3 and 163 begin past it.
+        const Bytes plain = d88w::WriteDisk(disk);
+        const std::size_t entry = 0x20 + 4 * 2;
+        disk.diskSize = static_cast<std::uint32_t>(plain[entry] | plain[entry + 1] << 8 |
+                                                   plain[entry + 2] << 16);
+        OpenDisks({disk});
+        ASSERT_TRUE(m_image.SelectDisk(0));
+    }
+};
+
+TEST_P(TrackCheck, DecidesWhetherTheTrackIsRead) {
+    const int track = GetParam().track;
+    const int expected = GetParam().found ? 256 : 0;
+    std::uint8_t buffer[256];
+    EXPECT_EQ(m_image.ReadSector(track, track / 2, track % 2, 1, 1, buffer, 256), expected);
+    EXPECT_EQ(m_image.ReadTrackIds(track, buffer, 64), expected == 0 ? 0 : 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrackCheck,
+    ::testing::Values(TrackCase{"present", 0, true}, TrackCase{"last index", 163, false},
+                      TrackCase{"past the table", 164, false}, TrackCase{"negative", -1, false},
+                      TrackCase{"absent", 1, false}, TrackCase{"at the disk size", 2, true},
+                      TrackCase{"beyond the disk size", 3, false}),
+    [](const auto& info) { return CaseName(info.param.what); });
+
+TEST_F(ReaderTest, NothingIsReadBeforeASelectionOrOnAClosedImage) {
+    OpenDisks({DiskWithTrack(0, {MakeSector(0, 1, 256)})});
+    std::uint8_t buffer[256];
+    EXPECT_EQ(m_image.ReadSector(0, 0, 0, 1, 1, buffer, 256), 0);
+    EXPECT_EQ(m_image.ReadSectors(0, 0, 0, 1, 1, buffer, 256), 0);
+    EXPECT_EQ(m_image.ReadTrackIds(0, buffer, 4), 0);
+    ASSERT_TRUE(m_image.SelectDisk(0));
+    EXPECT_EQ(m_image.ReadSector(0, 0, 0, 1, 1, buffer, 256), 256);
+    ASSERT_TRUE(m_image.Open(nullptr));
+    EXPECT_EQ(m_image.ReadSector(0, 0, 0, 1, 1, buffer, 256), 0);
+    EXPECT_EQ(m_image.ReadTrackIds(0, buffer, 4), 0);
+}
+
+TEST_F(ReaderTest, NegativeTrackOffsetsAreSignedAndNeverReadBeforeTheFile) {
+    // Disk 1's track 0 entry is negative and points back into disk 0's track 0; its track 1
+    // entry points before the start of the file.
+    const Disk first = DiskWithTrack(0, {MakeSector(0, 1, 256)});
+    const auto firstSize = static_cast<std::uint32_t>(d88w::WriteDisk(first).size());
+    Disk second = DiskWithTrack(5, {MakeSector(5, 1, 256)});
+    second.trackOffsets[0] =
+        static_cast<std::uint32_t>(-static_cast<std::int64_t>(firstSize - 0x2B0));
+    second.trackOffsets[1] = 0x80000000u;
+    OpenDisks({first, second});
+    ASSERT_TRUE(m_image.SelectDisk(1));
+    EXPECT_TRUE(BytesEqual(PatternData(0, 1, 256), Read(m_image, 0, 0, 0, 1, 1, 256)));
+    std::uint8_t buffer[256];
+    EXPECT_EQ(m_image.ReadSector(1, 0, 1, 1, 1, buffer, 256), 0);
+    EXPECT_EQ(m_image.ReadTrackIds(1, buffer, 64), 0);
+}
+
+// --- ReadSector ---------------------------------------------------------------------------------
+
+TEST_F(ReaderTest, StoredDataSizeDecidesWhatIsCopied) {
+    OpenDisks(
+        {DiskWithTrack(0, {MakeSector(0, 1, 128), MakeSector(0, 2, 512), MakeSector(0, 3, 256)})});
+    ASSERT_TRUE(m_image.SelectDisk(0));
+    EXPECT_TRUE(BytesEqual(PatternData(0, 1, 128), Read(m_image, 0, 0, 0, 1, 1, 256)));
+    EXPECT_TRUE(BytesEqual(PatternData(0, 2, 256), Read(m_image, 0, 0, 0, 2, 1, 256)));
+    // The 512-byte sector is skipped by its stored size, so the next one is still found.
+    EXPECT_TRUE(BytesEqual(PatternData(0, 3, 256), Read(m_image, 0, 0, 0, 3, 1, 256)));
+    EXPECT_TRUE(BytesEqual(PatternData(0, 3, 10), Read(m_image, 0, 0, 0, 3, 1, 10)));
+    EXPECT_EQ(Read(m_image, 0, 0, 0, 3, 1, 0).size(), 0u);
+}
+
+TEST_F(ReaderTest, AllFourIdValuesMustMatch) {
+    OpenDisks({DiskWithTrack(4, {MakeSector(4, 1, 256), MakeSector(4, 2, 256)})});
+    ASSERT_TRUE(m_image.SelectDisk(0));
+    std::uint8_t buffer[256];
+    EXPECT_EQ(m_image.ReadSector(4, 2, 0, 2, 1, buffer, 256), 256);
+    const int misses[][4] = {{3, 0, 2, 1},      {2, 1, 2, 1},       {2, 0, 3, 1},
+                             {2, 0, 2, 2},      {2 + 256, 0, 2, 1}, {2, 0, 2 - 256, 1},
+                             {2, 0, 2, 1 + 256}};
+    for (const auto& id : misses) {
+        EXPECT_EQ(m_image.ReadSector(4, id[0], id[1], id[2], id[3], buffer, 256), 0)
+            << id[0] << " " << id[1] << " " << id[2] << " " << id[3];
+    }
+}
+
+TEST_F(ReaderTest, ScanEndsAtTheCountOfTheHeaderJustRead) {
+    std::vector<Sector> sectors = FullTrack(6);
+    // Sectors stored after the 16th, past what the count admits, are not part of the track.
+    sectors.push_back(MakeSector(6, 17, 256));
+    for (Sector& s : sectors) {
+        s.count = 16;
+    }
+    OpenDisks({DiskWithTrack(6, sectors)});
+    ASSERT_TRUE(m_image.SelectDisk(0));
+    std::uint8_t buffer[256];
+    EXPECT_EQ(m_image.ReadSector(6, 3, 0, 16, 1, buffer, 256), 256);
+    EXPECT_EQ(m_image.ReadSector(6, 3, 0, 17, 1, buffer, 256), 0);
+}
+
+TEST_F(ReaderTest, DisagreeingCountsCarryTheScanOn) {
+    // Every header claims 1 000 sectors, so the scan runs on into the next track's records
+    // and stops at the header whose count equals its position plus one.
+    Disk disk = DiskWithTrack(0, FullTrack(0));
+    disk.tracks[1] = d88w::Track{FullTrack(1)};
+    for (Sector& s : disk.tracks[0]->sectors) {
+        s.count = 1000;
+    }
+    disk.tracks[1]->sectors[2].count = 19; // position 18 of the scan from track 0
+    OpenDisks({disk});
+    ASSERT_TRUE(m_image.SelectDisk(0));
+    EXPECT_TRUE(BytesEqual(PatternData(1, 2, 256), Read(m_image, 0, 0, 1, 2, 1, 256)));
+    EXPECT_TRUE(BytesEqual(PatternData(1, 3, 256), Read(m_image, 0, 0, 1, 3, 1, 256)));
+    EXPECT_EQ(Read(m_image, 0, 0, 1, 4, 1, 256).size(), 0u);
+}
+
+TEST_F(ReaderTest, HeaderWithCountZeroEndsTheScanUnmatched) {
+    std::vector<Sector> sectors = FullTrack(0);
+    sectors[3].count = 0;
+    OpenDisks({DiskWithTrack(0, sectors)});
+    ASSERT_TRUE(m_image.SelectDisk(0));
+    std::uint8_t buffer[256];
+    EXPECT_EQ(m_image.ReadSector(0, 0, 0, 3, 1, buffer, 256), 256);
+    EXPECT_EQ(m_image.ReadSector(0, 0, 0, 4, 1, buffer, 256), 0);
+    EXPECT_EQ(m_image.ReadSector(0, 0, 0, 5, 1, buffer, 256), 0);
+    // The listing shows that header and goes on past it.
+    EXPECT_TRUE(BytesEqual(IdsOf(sectors), ReadIds(m_image, 0, 64)));
+}
+
+TEST_F(ReaderTest, DataCutOffByTheEndOfTheFileDeliversNothing) {
+    Bytes bytes = d88w::WriteDisk(DiskWithTrack(0, {MakeSector(0, 1, 256), MakeSector(0, 2, 256)}));
+    bytes.resize(bytes.size() - 1);
+    OpenBytes(bytes);
+    ASSERT_TRUE(m_image.SelectDisk(0));
+    std::uint8_t buffer[256];
+    EXPECT_EQ(m_image.ReadSector(0, 0, 0, 1, 1, buffer, 256), 256);
+    EXPECT_EQ(m_image.ReadSector(0, 0, 0, 2, 1, buffer, 256), 0);
+    EXPECT_EQ(m_image.ReadSector(0, 0, 0, 2, 1, buffer, 255), 255);
+}
+
+// --- ReadSectors --------------------------------------------------------------------------------
+
+TEST_F(ReaderTest, RunsReadWholeSectorsThenThePartThatIsLeft) {
+    OpenDisks({DiskWithTrack(0, FullTrack(0))});
+    ASSERT_TRUE(m_image.SelectDisk(0));
+    const Bytes expected = Concat({PatternData(0, 1, 256), PatternData(0, 2, 44)});
+    EXPECT_TRUE(BytesEqual(expected, ReadRun(m_image, 0, 0, 0, 1, 300)));
+    EXPECT_EQ(ReadRun(m_image, 0, 0, 0, 1, 0).size(), 0u);
+}
+
+TEST_F(ReaderTest, RunsStepAcrossHeadsAndCylinders) {
+    Disk disk;
+    for (const int t : {72, 73, 79, 80}) {
+        disk.tracks[t] = d88w::Track{InterleavedTrack(t)};
+    }
+    OpenDisks({disk});
+    ASSERT_TRUE(m_image.SelectDisk(0));
+    m_image.SetGeometry(1, 16);
+
+    Bytes driver;
+    for (int r = 5; r <= 16; ++r) {
+        driver = Concat({driver, PatternData(72, r, 256)});
+    }
+    driver = Concat({driver, PatternData(73, 1, 256)});
+    EXPECT_TRUE(BytesEqual(driver, ReadRun(m_image, 72, 36, 0, 5, 3328)));
+
+    // From head 1 of cylinder 39 to head 0 of cylinder 40.
+    const Bytes across = Concat({PatternData(79, 16, 256), PatternData(80, 1, 256)});
+    EXPECT_TRUE(BytesEqual(across, ReadRun(m_image, 79, 39, 1, 16, 512)));
+}
+
+TEST_F(ReaderTest, GeometryDecidesWhereATrackEnds) {
+    Disk disk;
+    disk.tracks[0] = d88w::Track{{MakeSector(0, 5, 256), MakeSector(0, 6, 256)}};
+    disk.tracks[1] = d88w::Track{{MakeSector(1, 5, 256)}};
+    OpenDisks({disk});
+    ASSERT_TRUE(m_image.SelectDisk(0));
+    m_image.SetGeometry(5, 6);
+    const Bytes expected =
+        Concat({PatternData(0, 5, 256), PatternData(0, 6, 256), PatternData(1, 5, 256)});
+    EXPECT_TRUE(BytesEqual(expected, ReadRun(m_image, 0, 0, 0, 5, 768)));
+    ASSERT_TRUE(m_image.SelectDisk(0)); // the geometry belongs to the object, not the disk
+    EXPECT_TRUE(BytesEqual(expected, ReadRun(m_image, 0, 0, 0, 5, 768)));
+}
+
+TEST_F(ReaderTest, ShortSectorEndsARunUnlessItIsTheLastChunk) {
+    std::vector<Sector> sectors = FullTrack(0);
+    sectors[2] = MakeSector(0, 3, 128);
+    OpenDisks({DiskWithTrack(0, sectors)});
+    ASSERT_TRUE(m_image.SelectDisk(0));
+    std::uint8_t buffer[1024];
+    EXPECT_EQ(m_image.ReadSectors(0, 0, 0, 1, 1, buffer, 1024), 512);
+    EXPECT_EQ(m_image.ReadSectors(0, 0, 0, 1, 1, buffer, 512 + 129), 512);
+    EXPECT_EQ(m_image.ReadSectors(0, 0, 0, 1, 1, buffer, 512 + 128), 512 + 128);
+}
+
+TEST_F(ReaderTest, SizeCodesOutsideTheIntervalReadNothing) {
+    OpenDisks({DiskWithTrack(0, {MakeSector(0, 1, 128, 0)})});
+    ASSERT_TRUE(m_image.SelectDisk(0));
+    std::uint8_t buffer[128];
+    EXPECT_EQ(m_image.ReadSectors(0, 0, 0, 1, 0, buffer, 128), 128);
+    EXPECT_EQ(m_image.ReadSectors(0, 0, 0, 1, -1, buffer, 128), 0);
+    EXPECT_EQ(m_image.ReadSectors(0, 0, 0, 1, 24, buffer, 128), 0);
+}
+
+// --- ReadTrackIds -------------------------------------------------------------------------------
+
+TEST_F(ReaderTest, TrackIdsComeInStoredOrderAsFarAsTheyFit) {
+    std::vector<Sector> sectors = InterleavedTrack(9);
+    sectors[4].c = 77; // listed as stored, whatever the ID says
+    OpenDisks({DiskWithTrack(9, sectors)});
+    ASSERT_TRUE(m_image.SelectDisk(0));
+    const Bytes all = IdsOf(sectors);
+    EXPECT_TRUE(BytesEqual(all, ReadIds(m_image, 9, 64)));
+    EXPECT_TRUE(BytesEqual(all, ReadIds(m_image, 9, 100)));
+    EXPECT_TRUE(BytesEqual(Bytes(all.begin(), all.begin() + 8), ReadIds(m_image, 9, 8)));
+    EXPECT_TRUE(BytesEqual(Bytes(all.begin(), all.begin() + 4), ReadIds(m_image, 9, 7)));
+    EXPECT_EQ(ReadIds(m_image, 9, 3).size(), 0u);
+}

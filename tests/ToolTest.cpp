@@ -1,0 +1,353 @@
+// The built d88cut run as a user runs it: standard output and standard error byte for byte, the
+// exit status, and every file it leaves in its working directory.
+#include "ToolRunner.h"
+
+#include <filesystem>
+#include <set>
+
+using namespace testsupport;
+using d88w::Disk;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kRecognisedTail = "\x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.";
+const std::string kDiskA = "Disk A" + kRecognisedTail;
+const std::string kDiskB = "Disk B" + kRecognisedTail;
+const std::string kDiskC = "Disk C" + kRecognisedTail;
+const std::string kOpenFailed = "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76"
+                                "\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1.";
+
+std::string Cutting(const std::string& name) {
+    return "cutting ... " + name;
+}
+
+const std::vector<std::string> kDiskALines = {kDiskA, Cutting("DRIVER"), Cutting("MUS00"),
+                                              Cutting("MUS01"), Cutting("MUS02")};
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (const auto& part : parts) {
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+d88w::Sector& IdSector(Disk& disk) {
+    return disk.tracks[79]->sectors[15];
+}
+
+Disk WithSignature(Disk disk, std::uint8_t first, std::uint8_t second) {
+    IdSector(disk).data[0] = first;
+    IdSector(disk).data[1] = second;
+    return disk;
+}
+
+d88w::Sector* FindSector(Disk& disk, int track, int r) {
+    for (d88w::Sector& sector : disk.tracks[track]->sectors) {
+        if (sector.r == r) {
+            return &sector;
+        }
+    }
+    return nullptr;
+}
+
+void RemoveSector(Disk& disk, int track, int r) {
+    auto& sectors = disk.tracks[track]->sectors;
+    for (auto it = sectors.begin(); it != sectors.end(); ++it) {
+        if (it->r == r) {
+            sectors.erase(it);
+            return;
+        }
+    }
+}
+
+class ToolTest : public ::testing::Test {
+protected:
+    RunResult RunOn(const std::vector<Disk>& disks) { return RunOnBytes(d88w::WriteImage(disks)); }
+    RunResult RunOnBytes(const Bytes& bytes) {
+        const std::string path = m_images.Write("image.d88", bytes);
+        return RunTool({path}, Work());
+    }
+    std::string Work() const { return m_work.Path().string(); }
+    fs::path InWork(const std::string& name) const { return m_work.Path() / name; }
+
+    std::set<std::string> WorkFiles() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_work.Path())) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    void ExpectFile(const std::string& name, const Bytes& expected) const {
+        bool exists = false;
+        const Bytes actual = ReadFileBytes(InWork(name), &exists);
+        EXPECT_TRUE(exists) << name << " missing";
+        EXPECT_TRUE(BytesEqual(expected, actual)) << name;
+    }
+    void ExpectSetFiles(const Disk& diskA, const std::set<std::string>& except = {}) const {
+        for (const d88w::FileRun& file : d88w::kSetFiles) {
+            if (except.count(file.name) == 0) {
+                const Bytes expected =
+                    d88w::ExpectedRun(diskA, file.track, file.firstSector, file.length);
+                ASSERT_EQ(expected.size(), static_cast<std::size_t>(file.length)) << file.name;
+                ExpectFile(file.name, expected);
+            }
+        }
+    }
+    void PutOldFile(const std::string& name, const std::string& content) const {
+        m_work.Write(name, ToBytes(content));
+    }
+
+    ScratchDir m_images;
+    ScratchDir m_work;
+};
+
+const std::set<std::string> kAllFiles = {"DRIVER", "MUS00", "MUS01", "MUS02"};
+
+} // namespace
+
+// --- Command line ------------------------------------------------------------------------------
+
+TEST_F(ToolTest, WrongArgumentCountPrintsUsageWithArgumentZero) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, std::vector<std::string>{"a.d88", "b.d88"}}) {
+        RunOptions options;
+        options.argv0 = "./some name/d88cut";
+        const RunResult run = RunTool(args, Work(), options);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.out.empty());
+        if (ToolWritesCrLf()) {
+            // Under an emulator the tool's argument 0 is the emulator's rendering of its path.
+            const std::string err(run.err.begin(), run.err.end());
+            EXPECT_EQ(err.rfind("Usage: ", 0), 0u) << err;
+            EXPECT_NE(err.find(" [d88file]\r\n"), std::string::npos) << err;
+        } else {
+            EXPECT_TRUE(BytesEqual(ConsoleLines({"Usage: ./some name/d88cut [d88file]"}), run.err));
+        }
+    }
+    EXPECT_TRUE(WorkFiles().empty());
+}
+
+TEST_F(ToolTest, UnopenableImageIsReportedWithStatusOne) {
+    const RunResult run = RunTool({(m_images.Path() / "missing.d88").string()}, Work());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_TRUE(BytesEqual(ConsoleLines({kOpenFailed}), run.err));
+    EXPECT_TRUE(WorkFiles().empty());
+}
+
+// --- Walk and identification -------------------------------------------------------------------
+
+TEST_F(ToolTest, CompleteSetIsRecognisedAndDiskAIsCut) {
+    const Disk diskA = d88w::SetDisk('A');
+    // Earlier files of these names are replaced.
+    for (const std::string& name : kAllFiles) {
+        PutOldFile(name, "old " + name);
+    }
+    const RunResult run = RunOn({diskA, d88w::SetDisk('B'), d88w::SetDisk('C')});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(BytesEqual(ConsoleLines(Join({kDiskALines, {kDiskB, kDiskC}})), run.out));
+    EXPECT_TRUE(run.err.empty());
+    ExpectSetFiles(diskA);
+    EXPECT_EQ(WorkFiles(), kAllFiles) << "no temporary file may be left behind";
+}
+
+TEST_F(ToolTest, DisksAreReportedInImageOrder) {
+    const Disk diskA = d88w::SetDisk('A');
+    const RunResult run = RunOn({d88w::SetDisk('C'), d88w::SetDisk('B'), diskA});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(BytesEqual(ConsoleLines(Join({{kDiskC, kDiskB}, kDiskALines})), run.out));
+    ExpectSetFiles(diskA);
+}
+
+TEST_F(ToolTest, UnknownSignaturesAreSkippedSilently) {
+    const Disk base = d88w::SetDisk('B');
+    const RunResult run = RunOn({WithSignature(base, 'D', 'D'), WithSignature(base, 'd', 'A'),
+                                 WithSignature(base, 'D', 0), WithSignature(base, 'A', 'D'), base});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(BytesEqual(ConsoleLines({kDiskB}), run.out));
+    EXPECT_TRUE(run.err.empty());
+    EXPECT_TRUE(WorkFiles().empty());
+}
+
+struct SilentCase {
+    const char* what;
+    Bytes image;
+};
+
+void PrintTo(const SilentCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class SilentRun : public ToolTest, public ::testing::WithParamInterface<SilentCase> {};
+
+TEST_P(SilentRun, PrintsNothingWritesNothingAndExitsZero) {
+    const RunResult run = RunOnBytes(GetParam().image);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.empty()) << std::string(run.out.begin(), run.out.end());
+    EXPECT_TRUE(run.err.empty()) << std::string(run.err.begin(), run.err.end());
+    EXPECT_TRUE(WorkFiles().empty());
+}
+
+namespace {
+
+// The disks given, then a complete Disk A: the walk must end before it.
+Bytes SetAfter(std::vector<Disk> first) {
+    first.push_back(d88w::SetDisk('A'));
+    return d88w::WriteImage(first);
+}
+
+Disk WithoutTrack(Disk disk, int track) {
+    disk.tracks[track].reset();
+    return disk;
+}
+
+Disk WithIdData(std::size_t size) {
+    Disk disk = d88w::SetDisk('B');
+    IdSector(disk).data.resize(size);
+    return disk;
+}
+
+Disk WithoutIdSector() {
+    Disk disk = d88w::SetDisk('B');
+    RemoveSector(disk, 79, 16);
+    return disk;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SilentRun,
+    ::testing::Values(SilentCase{"empty file", {}}, SilentCase{"short file", Bytes(687, 0)},
+                      SilentCase{"no tracks", SetAfter({Disk{}})},
+                      SilentCase{"track 79 absent",
+                                 SetAfter({WithoutTrack(d88w::SetDisk('B'), 79)})},
+                      SilentCase{"no sector R16", SetAfter({WithoutIdSector()})},
+                      SilentCase{"128 bytes stored", SetAfter({WithIdData(128)})},
+                      SilentCase{"255 bytes stored", SetAfter({WithIdData(255)})}),
+    [](const auto& info) { return CaseName(info.param.what); });
+
+TEST_F(ToolTest, UnreadableIdentificationSectorEndsTheWalk) {
+    const RunResult run = RunOn({d88w::SetDisk('C'), WithIdData(128), d88w::SetDisk('A')});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(BytesEqual(ConsoleLines({kDiskC}), run.out));
+    EXPECT_TRUE(WorkFiles().empty());
+}
+
+TEST_F(ToolTest, StoredSizesLargerThanTheSizeCodeAreCutToIt) {
+    // The identification sector and one DRIVER sector store 512 bytes under N 1: only their
+    // first 256 bytes count.
+    Disk diskA = WithIdData(512);
+    IdSector(diskA).data[1] = 'A';
+    FindSector(diskA, 72, 7)->data = d88w::PatternData(1, 99, 512);
+    const RunResult run = RunOn({diskA});
+    EXPECT_TRUE(BytesEqual(ConsoleLines(kDiskALines), run.out));
+    ExpectSetFiles(diskA);
+}
+
+TEST_F(ToolTest, DiskAIsCutEachTimeItOccurs) {
+    const Disk first = d88w::SetDisk('A');
+    Disk second = d88w::SetDisk('A');
+    for (auto& track : second.tracks) {
+        for (d88w::Sector& sector : track ? track->sectors : std::vector<d88w::Sector>{}) {
+            sector.data[5] ^= 0xFF;
+        }
+    }
+    const RunResult run = RunOn({first, second});
+    EXPECT_TRUE(BytesEqual(ConsoleLines(Join({kDiskALines, kDiskALines})), run.out));
+    ExpectSetFiles(second);
+}
+
+TEST_F(ToolTest, OnlyTheFirst64DisksAreWalked) {
+    // Small disks: only the identification sector and, for Disk A, the tracks of its files.
+    Disk plain;
+    plain.tracks[79] = d88w::Track{{}};
+    plain.tracks[79]->sectors.push_back(d88w::SetDisk('B').tracks[79]->sectors[15]);
+    plain.tracks[79]->sectors[0].data[0] = 'X';
+    Disk diskA = d88w::SetDisk('A');
+    for (int t = 0; t < 164; ++t) {
+        if (t < 72 || (t > 75 && t != 79)) {
+            diskA.tracks[t].reset();
+        }
+    }
+    std::vector<Disk> disks(63, plain);
+    disks.push_back(diskA);
+    RunResult run = RunOn(disks);
+    EXPECT_TRUE(BytesEqual(ConsoleLines(kDiskALines), run.out));
+
+    fs::remove_all(m_work.Path());
+    fs::create_directory(m_work.Path());
+    disks.insert(disks.begin(), plain);
+    run = RunOn(disks);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_TRUE(WorkFiles().empty());
+}
+
+// --- Extraction failures -----------------------------------------------------------------------
+
+TEST_F(ToolTest, FileWhoseRunIsUnreadableIsLeftAlone) {
+    Disk diskA = WithoutTrack(d88w::SetDisk('A'), 72);
+    PutOldFile("DRIVER", "old driver");
+    const RunResult run = RunOn({diskA});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(BytesEqual(
+        ConsoleLines({kDiskA, Cutting("MUS00"), Cutting("MUS01"), Cutting("MUS02")}), run.out));
+    EXPECT_TRUE(run.err.empty());
+    ExpectFile("DRIVER", ToBytes("old driver"));
+    ExpectSetFiles(diskA, {"DRIVER"});
+    EXPECT_EQ(WorkFiles(), kAllFiles);
+}
+
+TEST_F(ToolTest, RunBrokenOffInTheMiddleWritesNoFile) {
+    Disk diskA = d88w::SetDisk('A');
+    RemoveSector(diskA, 74, 2); // MUS00 reads track 73 R 4 to 16 and track 74 R 1 to 5
+    PutOldFile("MUS00", "old mus00");
+    const RunResult run = RunOn({diskA});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(BytesEqual(ConsoleLines(kDiskALines), run.out));
+    EXPECT_TRUE(BytesEqual(
+        ConsoleLines({"d88cut: MUS00 not written: only 3584 of 4608 bytes could be read from the "
+                      "image"}),
+        run.err));
+    ExpectFile("MUS00", ToBytes("old mus00"));
+    ExpectSetFiles(diskA, {"MUS00"});
+    EXPECT_EQ(WorkFiles(), kAllFiles);
+}
+
+TEST_F(ToolTest, DirectoryInAFilesPlaceIsReportedAndTheRestIsCut) {
+    fs::create_directory(InWork("DRIVER"));
+    const Disk diskA = d88w::SetDisk('A');
+    const RunResult run = RunOn({diskA});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(BytesEqual(ConsoleLines(kDiskALines), run.out));
+    const std::string err(run.err.begin(), run.err.end());
+    EXPECT_EQ(err.rfind("d88cut: cannot create DRIVER: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_TRUE(fs::is_directory(InWork("DRIVER")));
+    ExpectSetFiles(diskA, {"DRIVER"});
+    EXPECT_EQ(WorkFiles(), kAllFiles);
+}
+
+TEST_F(ToolTest, WriteFailureIsReportedAndKeepsTheEarlierFile) {
+    if (!std::string(std::getenv("D88CUT_EMULATOR") ? std::getenv("D88CUT_EMULATOR") : "")
+             .empty()) {
+        GTEST_SKIP() << "RLIMIT_FSIZE does not reach a Windows program under an emulator";
+    }
+    const Disk diskA = d88w::SetDisk('A');
+    PutOldFile("DRIVER", "old driver");
+    RunOptions options;
+    options.fileSizeLimit = 2000; // DRIVER (3328) and MUS00 (4608) cannot be written, 1536 can
+    const std::string path = m_images.Write("image.d88", d88w::WriteImage({diskA}));
+    const RunResult run = RunTool({path}, Work(), options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(BytesEqual(ConsoleLines(kDiskALines), run.out));
+    EXPECT_TRUE(BytesEqual(ConsoleLines({"d88cut: cannot write DRIVER: File too large",
+                                         "d88cut: cannot write MUS00: File too large"}),
+                           run.err));
+    ExpectFile("DRIVER", ToBytes("old driver"));
+    ExpectSetFiles(diskA, {"DRIVER", "MUS00"});
+    EXPECT_EQ(WorkFiles(), (std::set<std::string>{"DRIVER", "MUS01", "MUS02"}));
+}
