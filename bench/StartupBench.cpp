@@ -1,0 +1,158 @@
+// Times whole-process runs of d88cut on the three-disk sample set against `cat` of the same
+// image, interleaved so that both see the same machine state, and reports the median ratio and
+// d88cut's peak resident memory. Start-up dominates d88cut's cost, so this is the number that
+// shows whether it pays for anything it does not use.
+//
+// Usage: d88cut-bench [PATH-TO-d88cut [RUNS]]; D88CUT_BENCH_DIR names the scratch directory.
+#include "D88Writer.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Sample {
+    double seconds;
+};
+
+double Now() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Starts the program with standard output and error sent to /dev/null and waits for it.
+bool Run(const std::vector<std::string>& words, Sample& sample) {
+    std::vector<char*> argv;
+    for (const std::string& word : words) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(nullptr);
+
+    const double start = Now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) {
+            _exit(126);
+        }
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    if (pid < 0) {
+        std::perror("fork");
+        return false;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    sample.seconds = Now() - start;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s did not exit with status 0\n", argv[0]);
+        return false;
+    }
+    return true;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    namespace fs = std::filesystem;
+    const std::string tool = fs::absolute(argc > 1 ? argv[1] : D88CUT_EXE_PATH).string();
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 500;
+
+    // Both programs read the image from, and d88cut writes its files into, a scratch directory
+    // on tmpfs where there is one: on a disk file system, replacing four files forces their
+    // writeback and the disk's latency would drown what the two programs cost themselves.
+    const char* base = std::getenv("D88CUT_BENCH_DIR");
+    if (base == nullptr) {
+        base = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+    }
+    std::string patternText = std::string(base) + "/d88cut-bench-XXXXXX";
+    std::vector<char> pattern(patternText.begin(), patternText.end());
+    pattern.push_back('\0');
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path dir = pattern.data();
+    const std::string image = (dir / "set.d88").string();
+    if (!d88w::SaveFile(image, d88w::WriteImage(
+                                   {d88w::SetDisk('A'), d88w::SetDisk('B'), d88w::SetDisk('C')}))) {
+        std::perror(image.c_str());
+        return 1;
+    }
+    // d88cut writes its four files into the current directory: the scratch directory.
+    if (chdir(dir.c_str()) != 0) {
+        std::perror(dir.c_str());
+        return 1;
+    }
+
+    // Peak memory, from separate runs through the small launcher (see ExecLauncher.cpp).
+    long peakKiB = 0;
+    Sample sample{};
+    const std::string result = (dir / "maxrss").string();
+    for (int i = 0; i < 20; ++i) {
+        if (!Run({D88CUT_LAUNCHER_PATH, result, tool, image}, sample)) {
+            return 1;
+        }
+        std::FILE* in = std::fopen(result.c_str(), "r");
+        long kib = 0;
+        if (in == nullptr || std::fscanf(in, "%ld", &kib) != 1) {
+            std::fprintf(stderr, "no memory figure from %s\n", D88CUT_LAUNCHER_PATH);
+            return 1;
+        }
+        std::fclose(in);
+        peakKiB = std::max(peakKiB, kib);
+    }
+
+    std::vector<double> toolTimes;
+    std::vector<double> catTimes;
+    bool ok = true;
+    // A few unmeasured rounds first, so the page cache and the binaries are warm.
+    for (int i = -10; i < runs && ok; ++i) {
+        ok = Run({tool, image}, sample);
+        if (i >= 0) {
+            toolTimes.push_back(sample.seconds);
+        }
+        ok = ok && Run({"cat", image}, sample);
+        if (i >= 0) {
+            catTimes.push_back(sample.seconds);
+        }
+    }
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    if (!ok) {
+        return 1;
+    }
+
+    const double toolMedian = Median(toolTimes);
+    const double catMedian = Median(catTimes);
+    const double ratio = toolMedian / catMedian;
+    const double peakMiB = static_cast<double>(peakKiB) / 1024.0;
+    std::printf("runs: %d of each, interleaved, in %s\n", runs, base);
+    std::printf("d88cut median: %.1f us\n", toolMedian * 1e6);
+    std::printf("cat median:    %.1f us\n", catMedian * 1e6);
+    std::printf("median ratio d88cut/cat: %.3f (goal <= 1.25: %s)\n", ratio,
+                ratio <= 1.25 ? "met" : "NOT met");
+    std::printf("d88cut peak resident memory: %.2f MiB (goal <= 1.5 MiB: %s)\n", peakMiB,
+                peakMiB <= 1.5 ? "met" : "NOT met");
+    return 0;
+}
