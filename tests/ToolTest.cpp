@@ -266,12 +266,7 @@ TEST_F(ToolTest, OnlyTheFirst64DisksAreWalked) {
     plain.tracks[79] = d88w::Track{{}};
     plain.tracks[79]->sectors.push_back(d88w::SetDisk('B').tracks[79]->sectors[15]);
     plain.tracks[79]->sectors[0].data[0] = 'X';
-    Disk diskA = d88w::SetDisk('A');
-    for (int t = 0; t < 164; ++t) {
-        if (t < 72 || (t > 75 && t != 79)) {
-            diskA.tracks[t].reset();
-        }
-    }
+    const Disk diskA = d88w::CompactSetDisk('A');
     std::vector<Disk> disks(63, plain);
     disks.push_back(diskA);
     RunResult run = RunOn(disks);

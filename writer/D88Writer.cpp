@@ -67,7 +67,9 @@ bool SaveFile(const std::string& path, const Bytes& bytes) {
     if (file == nullptr) {
         return false;
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    // An empty vector's data() may be null, which fwrite must not be given even for 0 bytes.
+    const bool written =
+        bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
 }
 
@@ -103,6 +105,16 @@ Disk SetDisk(char letter) {
     Bytes& id = disk.tracks[79]->sectors[15].data;
     id[0] = 'D';
     id[1] = static_cast<std::uint8_t>(letter);
+    return disk;
+}
+
+Disk CompactSetDisk(char letter) {
+    Disk disk = SetDisk(letter);
+    for (int t = 0; t < kTrackCount; ++t) {
+        if (t < 72 || (t > 75 && t != 79)) {
+            disk.tracks[t].reset();
+        }
+    }
     return disk;
 }
 

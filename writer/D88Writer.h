@@ -64,6 +64,10 @@ Disk FormattedDisk(int cylinders, int sectorsPerTrack);
 // R 16) begins with "D" and the letter.
 Disk SetDisk(char letter);
 
+// The same disk with only the tracks the tool reads (72 to 75 and 79): a small image that the
+// tool handles exactly as the full disk.
+Disk CompactSetDisk(char letter);
+
 // Where the set's files lie on Disk A: (track, first sector, length) of each file, in the
 // order the tool writes them.
 struct FileRun {

@@ -1,0 +1,117 @@
+// libFuzzer target: every input is used as a D88 image. It drives the reader's whole interface
+// with IDs, geometries, capacities and lengths taken from the input, then runs the tool's walk
+// on it, output files and all, in a scratch directory.
+#include "DiskWalk.h"
+#include "Globals.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string g_scratchDir;
+std::string g_imagePath;
+std::uint8_t g_readBuffer[kBufferSize];
+
+// Leaves nothing behind in the scratch directory: the image and whatever the tool wrote.
+void RemoveScratch() {
+    const char* names[] = {"image.d88", "DRIVER", "MUS00", "MUS01", "MUS02"};
+    for (const char* name : names) {
+        std::remove((g_scratchDir + "/" + name).c_str());
+        std::remove((g_scratchDir + "/" + name + ".d88cut-tmp").c_str());
+    }
+    rmdir(g_scratchDir.c_str());
+}
+
+bool WriteImage(const std::uint8_t* data, std::size_t size) {
+    std::FILE* file = std::fopen(g_imagePath.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
+}
+
+// The lookups the tool makes on every disk: the identification sector and Disk A's files.
+void ToolLookups(D88Image& image) {
+    image.ReadSectors(79, 39, 1, 16, 1, g_readBuffer, 256);
+    image.ReadSectors(72, 36, 0, 5, 1, g_readBuffer, 3328);
+    image.ReadSectors(73, 36, 1, 4, 1, g_readBuffer, 4608);
+    image.ReadSectors(74, 37, 0, 6, 1, g_readBuffer, 1536);
+    image.ReadSectors(74, 37, 0, 12, 1, g_readBuffer, 1536);
+}
+
+void InputLookups(D88Image& image, FuzzedDataProvider& input) {
+    for (int k = 0; k < 3; ++k) {
+        const auto track = input.ConsumeIntegralInRange<std::int32_t>(-2, 165);
+        const auto c = input.ConsumeIntegralInRange<std::int32_t>(-1, 256);
+        const auto h = input.ConsumeIntegralInRange<std::int32_t>(-1, 256);
+        const auto r = input.ConsumeIntegralInRange<std::int32_t>(-1, 256);
+        const auto n = input.ConsumeIntegralInRange<std::int32_t>(0, d88::kMaxSizeCode);
+        const auto length = input.ConsumeIntegralInRange<std::int32_t>(0, kBufferSize);
+        const auto capacity = input.ConsumeIntegralInRange<std::int32_t>(0, kBufferSize);
+        image.ReadSectors(track, c, h, r, n, g_readBuffer, length);
+        // Any ID value is allowed; only 0 to 255 can match.
+        image.ReadSector(track, input.ConsumeIntegral<std::int32_t>(), h, r,
+                         input.ConsumeIntegral<std::int32_t>(), g_readBuffer, capacity);
+        image.ReadTrackIds(track, g_readBuffer, capacity);
+    }
+}
+
+void ExerciseReader(FuzzedDataProvider& input) {
+    D88Image image;
+    if (!image.Open(g_imagePath.c_str())) {
+        return;
+    }
+    const std::int32_t count = image.GetDiskCount();
+    // One index below and one above the valid range, to exercise the failed selection too.
+    for (std::int32_t disk = -1; disk <= count; ++disk) {
+        image.SelectDisk(disk);
+        image.GetDiskName();
+        image.GetMediaType();
+        image.SetGeometry(1, 16);
+        ToolLookups(image);
+        image.SetGeometry(input.ConsumeIntegral<std::int32_t>(),
+                          input.ConsumeIntegral<std::int32_t>());
+        InputLookups(image, input);
+    }
+    image.Open(nullptr);
+    ToolLookups(image);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    pattern += "/d88cut-fuzz-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) {
+        std::perror("d88cut fuzzer scratch directory");
+        std::abort();
+    }
+    g_scratchDir = pattern;
+    g_imagePath = pattern + "/image.d88";
+    std::atexit(RemoveScratch);
+    // The tool's messages would drown the fuzzer's own.
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) {
+        std::abort();
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (!WriteImage(data, size)) {
+        std::abort();
+    }
+    FuzzedDataProvider input(data, size);
+    ExerciseReader(input);
+
+    char name[] = "d88cut";
+    std::string path = g_imagePath;
+    char* argv[] = {name, path.data(), nullptr};
+    RunDiskWalk(2, argv);
+    return 0;
+}
