@@ -3,8 +3,14 @@
 // d88cut's peak resident memory. Start-up dominates d88cut's cost, so this is the number that
 // shows whether it pays for anything it does not use.
 //
-// Usage: d88cut-bench [PATH-TO-d88cut [RUNS]]; D88CUT_BENCH_DIR names the scratch directory.
+// Usage: d88cut-bench [PATH-TO-d88cut [RUNS]]
+//        d88cut-bench --worst-case [MIB [PATH-TO-d88cut]]
+// D88CUT_BENCH_DIR names the scratch directory.
+//
+// --worst-case times one run on the hostile image of WorstCase.cpp (64 MiB unless told), the
+// longest run an image of that size can force on d88cut.
 #include "D88Writer.h"
+#include "WorstCase.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,37 +77,71 @@ double Median(std::vector<double> values) {
     return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-} // namespace
+namespace fs = std::filesystem;
 
-int main(int argc, char** argv) {
-    namespace fs = std::filesystem;
-    const std::string tool = fs::absolute(argc > 1 ? argv[1] : D88CUT_EXE_PATH).string();
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 500;
-
+// A fresh scratch directory below D88CUT_BENCH_DIR, tmpfs or /tmp; empty on failure.
+fs::path MakeScratchDir(const char** base) {
     // Both programs read the image from, and d88cut writes its files into, a scratch directory
     // on tmpfs where there is one: on a disk file system, replacing four files forces their
     // writeback and the disk's latency would drown what the two programs cost themselves.
-    const char* base = std::getenv("D88CUT_BENCH_DIR");
-    if (base == nullptr) {
-        base = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+    *base = std::getenv("D88CUT_BENCH_DIR");
+    if (*base == nullptr) {
+        *base = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
     }
-    std::string patternText = std::string(base) + "/d88cut-bench-XXXXXX";
+    std::string patternText = std::string(*base) + "/d88cut-bench-XXXXXX";
     std::vector<char> pattern(patternText.begin(), patternText.end());
     pattern.push_back('\0');
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
+    if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.data()) != 0) {
+        std::perror(pattern.data());
+        return {};
+    }
+    // d88cut writes its four files into the current directory: the scratch directory.
+    return pattern.data();
+}
+
+int WorstCase(std::uint32_t mib, const std::string& tool) {
+    const char* base = nullptr;
+    const fs::path dir = MakeScratchDir(&base);
+    if (dir.empty()) {
         return 1;
     }
-    const fs::path dir = pattern.data();
+    const std::string image = (dir / "worst.d88").string();
+    const std::uint64_t chain = WriteWorstCaseImage(image, mib);
+    std::error_code ignored;
+    Sample sample{};
+    const bool ok = chain != 0 && Run({tool, image}, sample);
+    fs::remove_all(dir, ignored);
+    if (!ok) {
+        std::fprintf(stderr, "worst case: no run (image of %u MiB)\n", mib);
+        return 1;
+    }
+    const double headers = static_cast<double>(chain) * 64 * 44;
+    std::printf("worst case: %u MiB image, 64 disks x 44 lookups x %llu headers each\n", mib,
+                static_cast<unsigned long long>(chain));
+    std::printf("worst case: %.1f s, %.0f ns per header\n", sample.seconds,
+                sample.seconds * 1e9 / headers);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--worst-case") {
+        const auto mib = static_cast<std::uint32_t>(argc > 2 ? std::atoi(argv[2]) : 64);
+        return WorstCase(mib, fs::absolute(argc > 3 ? argv[3] : D88CUT_EXE_PATH).string());
+    }
+    const std::string tool = fs::absolute(argc > 1 ? argv[1] : D88CUT_EXE_PATH).string();
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 500;
+
+    const char* base = nullptr;
+    const fs::path dir = MakeScratchDir(&base);
+    if (dir.empty()) {
+        return 1;
+    }
     const std::string image = (dir / "set.d88").string();
     if (!d88w::SaveFile(image, d88w::WriteImage(
                                    {d88w::SetDisk('A'), d88w::SetDisk('B'), d88w::SetDisk('C')}))) {
         std::perror(image.c_str());
-        return 1;
-    }
-    // d88cut writes its four files into the current directory: the scratch directory.
-    if (chdir(dir.c_str()) != 0) {
-        std::perror(dir.c_str());
         return 1;
     }
 

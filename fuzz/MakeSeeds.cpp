@@ -16,7 +16,9 @@ using d88w::WriteImage;
 
 namespace {
 
-Disk A() { return d88w::CompactSetDisk('A'); }
+Disk A() {
+    return d88w::CompactSetDisk('A');
+}
 
 d88w::Sector& Sector(Disk& disk, int track, int index) {
     return disk.tracks[track]->sectors[static_cast<std::size_t>(index)];
@@ -24,7 +26,8 @@ d88w::Sector& Sector(Disk& disk, int track, int index) {
 
 std::vector<std::pair<std::string, Bytes>> Seeds() {
     std::vector<std::pair<std::string, Bytes>> seeds;
-    seeds.emplace_back("set", WriteImage({A(), d88w::CompactSetDisk('B'), d88w::CompactSetDisk('C')}));
+    seeds.emplace_back("set",
+                       WriteImage({A(), d88w::CompactSetDisk('B'), d88w::CompactSetDisk('C')}));
     seeds.emplace_back("empty", Bytes{});
     seeds.emplace_back("short", Bytes(687, 0));
     {
