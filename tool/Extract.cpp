@@ -20,20 +20,35 @@ constexpr MusRow musTable[] = {
     {74, 12, 1536},
     {0, 0, 0},
 };
+// DRIVER, then one file per row before the end row.
+static_assert(1 + (sizeof musTable / sizeof musTable[0] - 1) == kDiskAFileCount,
+              "the file list must hold DRIVER and every music file");
 
 constexpr std::int32_t kSizeCode = 1;
 
 } // namespace
 
-void ExtractDiskA() {
+void ListDiskAFiles(DiskAFile (&files)[kDiskAFileCount]) {
     // DRIVER: track 72 (C 36, H 0) sectors 5 to 16 and track 73 sector 1.
-    CutFile("DRIVER", 72, 36, 0, 5, kSizeCode, 0, 3328);
-
+    files[0] = DiskAFile{"DRIVER", 72, 36, 0, 5, kSizeCode, 0, 3328};
     for (int k = 0; musTable[k].firstSector != 0; ++k) {
         const MusRow& row = musTable[k];
-        char name[8];
-        std::snprintf(name, sizeof name, "MUS%02d", k);
-        CutFile(name, row.track, row.track / 2, row.track % 2, row.firstSector, kSizeCode, 0,
-                row.length);
+        DiskAFile& file = files[k + 1];
+        std::snprintf(file.name, sizeof file.name, "MUS%02d", k);
+        file.track = row.track;
+        file.c = row.track / 2;
+        file.h = row.track % 2;
+        file.r = row.firstSector;
+        file.n = kSizeCode;
+        file.skip = 0;
+        file.length = row.length;
+    }
+}
+
+void ExtractDiskA() {
+    DiskAFile files[kDiskAFileCount];
+    ListDiskAFiles(files);
+    for (const DiskAFile& file : files) {
+        CutFile(file.name, file.track, file.c, file.h, file.r, file.n, file.skip, file.length);
     }
 }

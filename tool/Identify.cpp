@@ -1,5 +1,4 @@
-// Disk identification: the last sector of a 40-cylinder double-sided disk (track 79, C 39, H 1,
-// R 16, N 1) begins with "D" and the letter of the disk in the set.
+// Disk identification.
 #include "Identify.h"
 
 #include "Extract.h"
@@ -8,29 +7,31 @@
 
 #include <cstdio>
 
-namespace {
+std::int32_t ReadIdentificationSector(D88Image& image, std::uint8_t* buffer) {
+    // A request of exactly one sector delivers all 256 bytes or nothing.
+    return image.ReadSectors(idsector::kTrack, idsector::kCylinder, idsector::kHead,
+                             idsector::kRecord, idsector::kSizeCode, buffer, idsector::kLength);
+}
 
-constexpr std::int32_t kIdTrack = 79;
-constexpr std::int32_t kIdCylinder = 39;
-constexpr std::int32_t kIdHead = 1;
-constexpr std::int32_t kIdRecord = 16;
-constexpr std::int32_t kIdSizeCode = 1;
-constexpr std::int32_t kIdLength = 256;
-
-constexpr std::uint8_t kSignature = 'D';
-
-} // namespace
+char SetDiskLetter(const std::uint8_t* sector) {
+    if (sector[0] != 'D') {
+        return 0;
+    }
+    switch (sector[1]) {
+    case 'A':
+    case 'B':
+    case 'C':
+        return static_cast<char>(sector[1]);
+    default:
+        return 0;
+    }
+}
 
 bool IdentifyDisk() {
-    // A request of exactly one sector delivers all 256 bytes or nothing.
-    if (g_image.ReadSectors(kIdTrack, kIdCylinder, kIdHead, kIdRecord, kIdSizeCode, g_buffer,
-                            kIdLength) == 0) {
+    if (ReadIdentificationSector(g_image, g_buffer) == 0) {
         return false;
     }
-    if (g_buffer[0] != kSignature) {
-        return true;
-    }
-    switch (g_buffer[1]) {
+    switch (SetDiskLetter(g_buffer)) {
     case 'A':
         std::fputs(kDiskAMessage, stdout);
         ExtractDiskA();
