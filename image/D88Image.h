@@ -36,6 +36,10 @@ public:
     const char* GetDiskName() const { return m_name; }
     // Header byte 0x1B of the selected disk, 0 to 255; -1 when none is selected.
     std::int32_t GetMediaType() const { return m_mediaType; }
+    // File offset of the selected disk's header (-1 when none is selected) and the disk size
+    // its header states (0 when none is selected).
+    std::int32_t GetDiskOffset() const { return m_diskOffset; }
+    std::int32_t GetDiskSize() const { return m_diskSize; }
     // Sector numbers of the first and last sector of every track, used by ReadSectors to step
     // from one track to the next. Kept across SelectDisk.
     void SetGeometry(std::int32_t firstSector, std::int32_t lastSector);

@@ -53,16 +53,17 @@ RunResult RunTool(const std::vector<std::string>& args, const std::string& cwd,
 
     // Under an emulator, argument 0 is the emulator's own; the tool sees whatever it makes of
     // the tool's path.
+    const std::string exe = options.exe.empty() ? ToolPath() : options.exe;
     std::vector<std::string> words = EmulatorWords();
     const bool emulated = !words.empty();
-    words.push_back(emulated || options.argv0.empty() ? ToolPath() : options.argv0);
+    words.push_back(emulated || options.argv0.empty() ? exe : options.argv0);
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
-    const std::string program = emulated ? words[0] : ToolPath();
+    const std::string program = emulated ? words[0] : exe;
 
     RunResult result;
     const pid_t pid = fork();

@@ -15,15 +15,17 @@ struct RunResult {
 };
 
 struct RunOptions {
+    // The program to run; d88cut when empty.
+    std::string exe;
     // Argument 0 as the tool sees it; the tool's path when empty. Ignored under an emulator.
     std::string argv0;
     // A file-size limit in bytes for the run (RLIMIT_FSIZE, with SIGXFSZ ignored); none if < 0.
     long fileSizeLimit = -1;
 };
 
-// Runs d88cut with `args` in the directory `cwd`. The tool is the one this build made, or the
-// one named by D88CUT_EXE; D88CUT_EMULATOR (words separated by spaces) is put in front of it,
-// for a Windows build run under wine.
+// Runs d88cut (or options.exe) with `args` in the directory `cwd`. The tool is the one this
+// build made, or the one named by D88CUT_EXE; D88CUT_EMULATOR (words separated by spaces) is put in
+// front of it, for a Windows build run under wine.
 RunResult RunTool(const std::vector<std::string>& args, const std::string& cwd,
                   const RunOptions& options = {});
 

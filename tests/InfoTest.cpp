@@ -1,0 +1,233 @@
+// d88info run as a user runs it, on built fixtures and on the real samples, and checked against
+// what d88cut does with the same image.
+#include "ToolRunner.h"
+
+#include <filesystem>
+
+using namespace testsupport;
+using d88w::Disk;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Text(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+RunResult RunInfo(const std::vector<std::string>& args, const std::string& cwd) {
+    RunOptions options;
+    options.exe = D88INFO_EXE_PATH;
+    return RunTool(args, cwd, options);
+}
+
+void RemoveSector(Disk& disk, int track, int r) {
+    auto& sectors = disk.tracks[track]->sectors;
+    for (auto it = sectors.begin(); it != sectors.end(); ++it) {
+        if (it->r == r) {
+            sectors.erase(it);
+            return;
+        }
+    }
+}
+
+std::string DiskLines(int index, std::size_t offset, const Disk& disk, const char* media,
+                      const char* name, int tracks) {
+    const std::string prefix = "disk " + std::to_string(index) + ": ";
+    return prefix + "offset " + std::to_string(offset) + "\n" + prefix + "size " +
+           std::to_string(d88w::WriteDisk(disk).size()) + "\n" + prefix + "media type " + media +
+           "\n" + prefix + "name " + name + "\n" + prefix + "tracks present " +
+           std::to_string(tracks) + "\n";
+}
+
+class InfoTest : public ::testing::Test {
+protected:
+    std::string Write(const std::vector<Disk>& disks) {
+        return m_images.Write("image.d88", d88w::WriteImage(disks));
+    }
+    ScratchDir m_images;
+    ScratchDir m_work;
+};
+
+} // namespace
+
+TEST_F(InfoTest, ReportsEveryDiskAndAgreesWithD88cut) {
+    Disk diskA = d88w::SetDisk('A');
+    diskA.tracks[72].reset();   // DRIVER: first sector unreadable
+    RemoveSector(diskA, 74, 2); // MUS00 breaks off after 3584 bytes
+    Disk odd = d88w::SetDisk('B');
+    odd.tracks[79]->sectors[15].data[1] = 'D';
+    odd.name = std::string("ODD\x01\"\\\xE5", 7);
+    Disk diskC = d88w::SetDisk('C');
+    diskC.mediaType = 0x20;
+    Disk broken = d88w::SetDisk('B');
+    broken.tracks[79].reset();
+    broken.mediaType = 0x07;
+    const std::vector<Disk> disks = {diskA,  d88w::SetDisk('B'), odd, diskC,
+                                     broken, d88w::SetDisk('B')};
+    const std::string image = Write(disks);
+
+    std::vector<std::size_t> offsets{0};
+    for (const Disk& disk : disks) {
+        offsets.push_back(offsets.back() + d88w::WriteDisk(disk).size());
+    }
+    const std::string expected =
+        "image: " + image + "\ndisks: 6\n" +
+        DiskLines(0, offsets[0], diskA, "0x00 2D", "\"SET DISK A\"", 79) +
+        "disk 0: d88cut: Disk A\n"
+        "disk 0: d88cut: DRIVER: not cut, first sector unreadable (track 72 C 36 H 0 R 5)\n"
+        "disk 0: d88cut: MUS00: not cut, only 3584 of 4608 bytes readable\n"
+        "disk 0: d88cut: MUS01: cut, 1536 bytes\n"
+        "disk 0: d88cut: MUS02: cut, 1536 bytes\n" +
+        DiskLines(1, offsets[1], disks[1], "0x00 2D", "\"SET DISK B\"", 80) +
+        "disk 1: d88cut: Disk B\n" +
+        DiskLines(2, offsets[2], odd, "0x00 2D", "\"ODD\\x01\\\"\\\\\\xE5\"", 80) +
+        "disk 2: d88cut: no known signature (sector begins 44 44)\n" +
+        DiskLines(3, offsets[3], diskC, "0x20 2HD", "\"SET DISK C\"", 80) +
+        "disk 3: d88cut: Disk C\n" +
+        DiskLines(4, offsets[4], broken, "0x07", "\"SET DISK B\"", 79) +
+        "disk 4: d88cut: identification sector unreadable (track 79 absent): the walk ends "
+        "here\n" +
+        DiskLines(5, offsets[5], disks[5], "0x00 2D", "\"SET DISK B\"", 80) +
+        "disk 5: d88cut: not reached, its walk ends at disk 4\n";
+
+    const RunResult info = RunInfo({image}, m_work.Path().string());
+    EXPECT_EQ(info.status, 0);
+    EXPECT_EQ(expected, Text(info.out));
+    EXPECT_TRUE(info.err.empty()) << Text(info.err);
+
+    // d88cut does what the report says: A, B and C recognised, MUS01 and MUS02 cut, the rest not.
+    const RunResult cut = RunTool({image}, m_work.Path().string());
+    const std::string out = Text(cut.out);
+    for (const char* line : {"Disk A", "cutting ... MUS00", "cutting ... MUS01",
+                             "cutting ... MUS02", "Disk B", "Disk C"}) {
+        EXPECT_NE(out.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(out.find("DRIVER"), std::string::npos);
+    EXPECT_FALSE(fs::exists(m_work.Path() / "DRIVER"));
+    EXPECT_FALSE(fs::exists(m_work.Path() / "MUS00"));
+    EXPECT_TRUE(fs::exists(m_work.Path() / "MUS01"));
+    EXPECT_TRUE(fs::exists(m_work.Path() / "MUS02"));
+}
+
+struct IdCase {
+    const char* what;
+    void (*damage)(Disk&);
+    const char* reason;
+};
+
+void PrintTo(const IdCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class IdFailure : public InfoTest, public ::testing::WithParamInterface<IdCase> {};
+
+TEST_P(IdFailure, SaysWhyTheWalkEnds) {
+    Disk disk = d88w::CompactSetDisk('A');
+    GetParam().damage(disk);
+    const RunResult info = RunInfo({Write({disk})}, m_work.Path().string());
+    EXPECT_EQ(info.status, 0);
+    const std::string line = std::string("disk 0: d88cut: identification sector unreadable (") +
+                             GetParam().reason + "): the walk ends here\n";
+    EXPECT_NE(Text(info.out).find(line), std::string::npos) << Text(info.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IdFailure,
+    ::testing::Values(
+        IdCase{"track absent", [](Disk& d) { d.tracks[79].reset(); }, "track 79 absent"},
+        IdCase{"no such sector", [](Disk& d) { RemoveSector(d, 79, 16); },
+               "no sector C 39 H 1 R 16 N 1 in track 79"},
+        IdCase{"too few bytes", [](Disk& d) { d.tracks[79]->sectors[15].data.resize(128); },
+               "only 128 of 256 bytes stored"}),
+    [](const auto& info) { return CaseName(info.param.what); });
+
+TEST_F(InfoTest, TracksListStoredIdsWithUnexpectedValues) {
+    Disk disk;
+    disk.tracks[3] = d88w::Track{};
+    auto& sectors = disk.tracks[3]->sectors;
+    for (int r = 1; r <= 4; ++r) {
+        d88w::Sector sector;
+        sector.c = 1;
+        sector.h = 1;
+        sector.r = static_cast<std::uint8_t>(r);
+        sector.data.assign(256, 0);
+        sectors.push_back(sector);
+    }
+    sectors[1].c = 9;
+    sectors[2].h = 0;
+    sectors[3].n = 2;
+    sectors[3].c = 0;
+    disk.tracks[8] = d88w::Track{{sectors[0]}};
+    const RunResult info = RunInfo({"--tracks", Write({disk})}, m_work.Path().string());
+    EXPECT_EQ(info.status, 0);
+    EXPECT_NE(Text(info.out).find("disk 0: tracks:\n"
+                                  "3: 4 sectors: 1 2(C 9) 3(H 0) 4(C 0 N 2)\n"
+                                  "8: 1 sector: 1(C 1 H 1)\n"),
+              std::string::npos)
+        << Text(info.out);
+}
+
+struct CommandCase {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    bool onStdout;
+    std::string text; // what the stream must begin with
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class InfoCommandLine : public InfoTest, public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(InfoCommandLine, AnswersWithUsageOrError) {
+    const CommandCase& c = GetParam();
+    const RunResult info = RunInfo(c.args, m_work.Path().string());
+    EXPECT_EQ(info.status, c.status);
+    const std::string shown = Text(c.onStdout ? info.out : info.err);
+    const std::string other = Text(c.onStdout ? info.err : info.out);
+    EXPECT_EQ(shown.rfind(c.text, 0), 0u) << shown;
+    EXPECT_TRUE(other.empty()) << other;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InfoCommandLine,
+    ::testing::Values(
+        CommandCase{"no argument", {}, 1, false, "Usage: d88info [--tracks] IMAGE\n"},
+        CommandCase{
+            "two images", {"a.d88", "b.d88"}, 1, false, "Usage: d88info [--tracks] IMAGE\n"},
+        CommandCase{"unknown option", {"--bogus", "a.d88"}, 1, false, "Usage: d88info"},
+        CommandCase{"help", {"--help"}, 0, true, "Usage: d88info [--tracks] IMAGE\n"},
+        CommandCase{"missing image",
+                    {"/nonexistent/x.d88"},
+                    1,
+                    false,
+                    "d88info: cannot open /nonexistent/x.d88: No such file or directory\n"}),
+    [](const auto& info) { return CaseName(info.param.what); });
+
+TEST_F(InfoTest, RealSamples) {
+    const fs::path dir = D88CUT_SAMPLES_DIR;
+    if (!fs::exists(dir / "HuBASIC_Format_2D.d88")) {
+        GTEST_SKIP() << "sample images not found at " << dir;
+    }
+    const RunResult hu =
+        RunInfo({(dir / "HuBASIC_Format_2D.d88").string()}, m_work.Path().string());
+    EXPECT_EQ(hu.status, 0);
+    const std::string huOut = Text(hu.out);
+    for (const char* line :
+         {"disks: 1\n", "disk 0: name \"by_github_ORYZAP\"\n", "disk 0: tracks present 80\n",
+          "disk 0: d88cut: no known signature (sector begins E5 E5)\n"}) {
+        EXPECT_NE(huOut.find(line), std::string::npos) << line << "\n" << huOut;
+    }
+    const RunResult cpm =
+        RunInfo({"--tracks", (dir / "CPM_Format_2D_turboCPM_X1turbo.d88").string()},
+                m_work.Path().string());
+    const std::string cpmOut = Text(cpm.out);
+    EXPECT_NE(cpmOut.find("\n3: 16 sectors: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n"
+                          "4: 16 sectors: 1 14 11 8 5 2 15 12 9 6 3 16 13 10 7 4\n"),
+              std::string::npos)
+        << cpmOut;
+    EXPECT_NE(cpmOut.find("\n79: 16 sectors:"), std::string::npos);
+    EXPECT_EQ(cpmOut.find("\n80:"), std::string::npos);
+}
