@@ -79,39 +79,51 @@ double Median(std::vector<double> values) {
 
 namespace fs = std::filesystem;
 
-// A fresh scratch directory below D88CUT_BENCH_DIR, tmpfs or /tmp; empty on failure.
-fs::path MakeScratchDir(const char** base) {
-    // Both programs read the image from, and d88cut writes its files into, a scratch directory
-    // on tmpfs where there is one: on a disk file system, replacing four files forces their
-    // writeback and the disk's latency would drown what the two programs cost themselves.
-    *base = std::getenv("D88CUT_BENCH_DIR");
-    if (*base == nullptr) {
-        *base = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+// A fresh scratch directory below D88CUT_BENCH_DIR, tmpfs or /tmp, made the current directory
+// (d88cut writes its four files there) and removed with its contents on every way out.
+class ScratchDir {
+public:
+    ScratchDir() {
+        // Both programs read the image from, and d88cut writes its files into, a directory on
+        // tmpfs where there is one: on a disk file system, replacing four files forces their
+        // writeback and the disk's latency would drown what the two programs cost themselves.
+        m_base = std::getenv("D88CUT_BENCH_DIR");
+        if (m_base == nullptr) {
+            m_base = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+        }
+        std::string pattern = std::string(m_base) + "/d88cut-bench-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) {
+            std::perror(pattern.c_str());
+            return;
+        }
+        m_path = pattern;
     }
-    std::string patternText = std::string(*base) + "/d88cut-bench-XXXXXX";
-    std::vector<char> pattern(patternText.begin(), patternText.end());
-    pattern.push_back('\0');
-    if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.data()) != 0) {
-        std::perror(pattern.data());
-        return {};
+    ~ScratchDir() {
+        std::error_code ignored;
+        if (!m_path.empty()) {
+            fs::remove_all(m_path, ignored);
+        }
     }
-    // d88cut writes its four files into the current directory: the scratch directory.
-    return pattern.data();
-}
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const fs::path& Path() const { return m_path; }
+    const char* Base() const { return m_base; }
+
+private:
+    const char* m_base = nullptr;
+    fs::path m_path;
+};
 
 int WorstCase(std::uint32_t mib, const std::string& tool) {
-    const char* base = nullptr;
-    const fs::path dir = MakeScratchDir(&base);
-    if (dir.empty()) {
+    const ScratchDir dir;
+    if (dir.Path().empty()) {
         return 1;
     }
-    const std::string image = (dir / "worst.d88").string();
+    const std::string image = (dir.Path() / "worst.d88").string();
     const std::uint64_t chain = WriteWorstCaseImage(image, mib);
-    std::error_code ignored;
     Sample sample{};
-    const bool ok = chain != 0 && Run({tool, image}, sample);
-    fs::remove_all(dir, ignored);
-    if (!ok) {
+    if (chain == 0 || !Run({tool, image}, sample)) {
         std::fprintf(stderr, "worst case: no run (image of %u MiB)\n", mib);
         return 1;
     }
@@ -133,12 +145,11 @@ int main(int argc, char** argv) {
     const std::string tool = fs::absolute(argc > 1 ? argv[1] : D88CUT_EXE_PATH).string();
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 500;
 
-    const char* base = nullptr;
-    const fs::path dir = MakeScratchDir(&base);
-    if (dir.empty()) {
+    const ScratchDir dir;
+    if (dir.Path().empty()) {
         return 1;
     }
-    const std::string image = (dir / "set.d88").string();
+    const std::string image = (dir.Path() / "set.d88").string();
     if (!d88w::SaveFile(image, d88w::WriteImage(
                                    {d88w::SetDisk('A'), d88w::SetDisk('B'), d88w::SetDisk('C')}))) {
         std::perror(image.c_str());
@@ -148,7 +159,7 @@ int main(int argc, char** argv) {
     // Peak memory, from separate runs through the small launcher (see ExecLauncher.cpp).
     long peakKiB = 0;
     Sample sample{};
-    const std::string result = (dir / "maxrss").string();
+    const std::string result = (dir.Path() / "maxrss").string();
     for (int i = 0; i < 20; ++i) {
         if (!Run({D88CUT_LAUNCHER_PATH, result, tool, image}, sample)) {
             return 1;
@@ -177,8 +188,6 @@ int main(int argc, char** argv) {
             catTimes.push_back(sample.seconds);
         }
     }
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
     if (!ok) {
         return 1;
     }
@@ -187,7 +196,7 @@ int main(int argc, char** argv) {
     const double catMedian = Median(catTimes);
     const double ratio = toolMedian / catMedian;
     const double peakMiB = static_cast<double>(peakKiB) / 1024.0;
-    std::printf("runs: %d of each, interleaved, in %s\n", runs, base);
+    std::printf("runs: %d of each, interleaved, in %s\n", runs, dir.Base());
     std::printf("d88cut median: %.1f us\n", toolMedian * 1e6);
     std::printf("cat median:    %.1f us\n", catMedian * 1e6);
     std::printf("median ratio d88cut/cat: %.3f (goal <= 1.25: %s)\n", ratio,

@@ -88,17 +88,13 @@ void ExerciseReader(FuzzedDataProvider& input) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     pattern += "/d88cut-fuzz-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) {
+    if (mkdtemp(pattern.data()) == nullptr) {
         std::perror("d88cut fuzzer scratch directory");
         std::abort();
     }
     g_scratchDir = pattern;
     g_imagePath = pattern + "/image.d88";
     std::atexit(RemoveScratch);
-    // The tool's messages would drown the fuzzer's own.
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) {
-        std::abort();
-    }
     return 0;
 }
 
@@ -109,9 +105,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider input(data, size);
     ExerciseReader(input);
 
+    // The walk writes its files into the current directory: the scratch directory, for this
+    // call only, so that libFuzzer's own files land where it was started.
     char name[] = "d88cut";
     std::string path = g_imagePath;
     char* argv[] = {name, path.data(), nullptr};
+    static char home[4096];
+    if (getcwd(home, sizeof home) == nullptr || chdir(g_scratchDir.c_str()) != 0) {
+        std::abort();
+    }
     RunDiskWalk(2, argv);
+    if (chdir(home) != 0) {
+        std::abort();
+    }
     return 0;
 }

@@ -17,10 +17,14 @@ out=$(pwd)/build-fuzz
 rm -rf "$out/seeds" && mkdir -p "$out/seeds" "$out/corpus" "$out/crashes"
 "$out/d88-fuzz-seeds" "$out/seeds"
 
+# The tool's own messages are dropped (-close_fd_mask=3); libFuzzer's and the sanitizers'
+# reports still come through. Job logs (fuzz-N.log, with -jobs) land in build-fuzz/.
+cd "$out"
+
 # Inputs stay below 96 KiB: the set's seed is 66 KiB, and the reader's scans grow with the
 # image, so larger inputs only slow every unit down. A unit past 30 s counts as a failure.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 "$out/d88_fuzzer" -max_total_time="$seconds" -max_len=98304 -timeout=30 -rss_limit_mb=2048 \
-    -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$out/crashes/" \
+    -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$out/crashes/" \
     "$@" "$out/corpus" "$out/seeds"
