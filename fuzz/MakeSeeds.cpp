@@ -60,8 +60,7 @@ std::vector<std::pair<std::string, Bytes>> Seeds() {
     }
     {
         Disk disk = A();
-        auto& sectors = disk.tracks[74]->sectors;
-        sectors.erase(sectors.begin() + 1);
+        d88w::RemoveSector(disk, 74, 2);
         seeds.emplace_back("missing-sector", WriteDisk(disk));
     }
     {

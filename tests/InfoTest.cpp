@@ -6,6 +6,7 @@
 
 using namespace testsupport;
 using d88w::Disk;
+using d88w::RemoveSector;
 namespace fs = std::filesystem;
 
 namespace {
@@ -18,16 +19,6 @@ RunResult RunInfo(const std::vector<std::string>& args, const std::string& cwd) 
     RunOptions options;
     options.exe = D88INFO_EXE_PATH;
     return RunTool(args, cwd, options);
-}
-
-void RemoveSector(Disk& disk, int track, int r) {
-    auto& sectors = disk.tracks[track]->sectors;
-    for (auto it = sectors.begin(); it != sectors.end(); ++it) {
-        if (it->r == r) {
-            sectors.erase(it);
-            return;
-        }
-    }
 }
 
 std::string DiskLines(int index, std::size_t offset, const Disk& disk, const char* media,

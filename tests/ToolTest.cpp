@@ -7,6 +7,8 @@
 
 using namespace testsupport;
 using d88w::Disk;
+using d88w::FindSector;
+using d88w::RemoveSector;
 namespace fs = std::filesystem;
 
 namespace {
@@ -41,25 +43,6 @@ Disk WithSignature(Disk disk, std::uint8_t first, std::uint8_t second) {
     IdSector(disk).data[0] = first;
     IdSector(disk).data[1] = second;
     return disk;
-}
-
-d88w::Sector* FindSector(Disk& disk, int track, int r) {
-    for (d88w::Sector& sector : disk.tracks[track]->sectors) {
-        if (sector.r == r) {
-            return &sector;
-        }
-    }
-    return nullptr;
-}
-
-void RemoveSector(Disk& disk, int track, int r) {
-    auto& sectors = disk.tracks[track]->sectors;
-    for (auto it = sectors.begin(); it != sectors.end(); ++it) {
-        if (it->r == r) {
-            sectors.erase(it);
-            return;
-        }
-    }
 }
 
 class ToolTest : public ::testing::Test {

@@ -118,6 +118,25 @@ Disk CompactSetDisk(char letter) {
     return disk;
 }
 
+Sector* FindSector(Disk& disk, int track, int r) {
+    for (Sector& sector : disk.tracks[track]->sectors) {
+        if (sector.r == r) {
+            return &sector;
+        }
+    }
+    return nullptr;
+}
+
+void RemoveSector(Disk& disk, int track, int r) {
+    auto& sectors = disk.tracks[track]->sectors;
+    for (auto it = sectors.begin(); it != sectors.end(); ++it) {
+        if (it->r == r) {
+            sectors.erase(it);
+            return;
+        }
+    }
+}
+
 const FileRun kSetFiles[4] = {
     {"DRIVER", 72, 5, 3328},
     {"MUS00", 73, 4, 4608},

@@ -68,6 +68,11 @@ Disk SetDisk(char letter);
 // tool handles exactly as the full disk.
 Disk CompactSetDisk(char letter);
 
+// The sector with record number `r` in `track` (which must be present), or nullptr.
+Sector* FindSector(Disk& disk, int track, int r);
+// Takes the sector with record number `r` out of `track`, if it is there.
+void RemoveSector(Disk& disk, int track, int r);
+
 // Where the set's files lie on Disk A: (track, first sector, length) of each file, in the
 // order the tool writes them.
 struct FileRun {
