@@ -30,6 +30,10 @@ std::vector<std::string> EmulatorWords() {
 
 } // namespace
 
+bool ToolRunsEmulated() {
+    return !EmulatorWords().empty();
+}
+
 bool ToolWritesCrLf() {
     const char* crlf = std::getenv("D88CUT_CRLF");
     return crlf != nullptr && std::string(crlf) == "1";

@@ -29,6 +29,8 @@ struct RunOptions {
 RunResult RunTool(const std::vector<std::string>& args, const std::string& cwd,
                   const RunOptions& options = {});
 
+// Whether the tool runs under an emulator (D88CUT_EMULATOR is set).
+bool ToolRunsEmulated();
 // Whether the tool under test ends its console lines with CR LF (D88CUT_CRLF=1).
 bool ToolWritesCrLf();
 // The lines joined with the tool's line end, each line ended by it.

@@ -101,7 +101,7 @@ TEST_F(ToolTest, WrongArgumentCountPrintsUsageWithArgumentZero) {
         const RunResult run = RunTool(args, Work(), options);
         EXPECT_EQ(run.status, 1);
         EXPECT_TRUE(run.out.empty());
-        if (ToolWritesCrLf()) {
+        if (ToolRunsEmulated()) {
             // Under an emulator the tool's argument 0 is the emulator's rendering of its path.
             const std::string err(run.err.begin(), run.err.end());
             EXPECT_EQ(err.rfind("Usage: ", 0), 0u) << err;
@@ -310,8 +310,7 @@ TEST_F(ToolTest, DirectoryInAFilesPlaceIsReportedAndTheRestIsCut) {
 }
 
 TEST_F(ToolTest, WriteFailureIsReportedAndKeepsTheEarlierFile) {
-    if (!std::string(std::getenv("D88CUT_EMULATOR") ? std::getenv("D88CUT_EMULATOR") : "")
-             .empty()) {
+    if (ToolRunsEmulated()) {
         GTEST_SKIP() << "RLIMIT_FSIZE does not reach a Windows program under an emulator";
     }
     const Disk diskA = d88w::SetDisk('A');
