@@ -106,6 +106,9 @@ bool D88Image::Skip(std::int32_t count) {
 }
 
 bool D88Image::ReadExactly(void* destination, std::int32_t count) {
+    if (count == 0) {
+        return true; // nothing to read, and the destination may be null
+    }
     const auto wanted = static_cast<std::size_t>(count);
     return std::fread(destination, 1, wanted, m_file) == wanted;
 }

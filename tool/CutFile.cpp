@@ -34,12 +34,13 @@ bool WriteWholeFile(const char* name, const std::uint8_t* data, std::int32_t len
         return false;
     }
     const auto wanted = static_cast<std::size_t>(length);
+    errno = 0;
     const bool written = std::fwrite(data, 1, wanted, g_outFile) == wanted;
-    int error = errno;
+    const int writeError = errno;
+    errno = 0;
     const bool closed = std::fclose(g_outFile) == 0;
-    if (written) {
-        error = errno;
-    }
+    // Buffered data often only fails to reach the disk when the stream is closed.
+    const int error = written ? errno : writeError;
     g_outFile = nullptr;
     if (!written || !closed) {
         std::remove(tempName);
@@ -49,9 +50,9 @@ bool WriteWholeFile(const char* name, const std::uint8_t* data, std::int32_t len
 
     errno = 0;
     if (!ReplaceOutputFile(tempName, name)) {
-        error = errno;
+        const int replaceError = errno;
         std::remove(tempName);
-        std::fprintf(stderr, kCreateFailedFormat, name, Reason(error));
+        std::fprintf(stderr, kCreateFailedFormat, name, Reason(replaceError));
         return false;
     }
     return true;
