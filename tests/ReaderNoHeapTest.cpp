@@ -1,0 +1,50 @@
+// The reader's memory is fixed whatever the image: it never allocates, so a hostile image can
+// make it slow but never make it grow. Every operator new of this test program is counted.
+#include "ReaderFixture.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<long> g_allocations{0};
+} // namespace
+
+void* operator new(std::size_t size) {
+    ++g_allocations;
+    if (void* p = std::malloc(size != 0 ? size : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+using namespace testsupport;
+
+TEST_F(ReaderTest, MakesNoHeapAllocation) {
+    d88w::Disk disk = d88w::CompactSetDisk('A');
+    for (auto& sector : disk.tracks[73]->sectors) {
+        sector.count = 1000; // lookups in track 73 run on into track 74
+    }
+    const std::string second = m_dir.Write("second.d88", d88w::WriteImage({disk, disk}));
+    static std::uint8_t buffer[8192];
+
+    const long before = g_allocations.load();
+    D88Image image;
+    ASSERT_TRUE(image.Open(second.c_str()));
+    for (std::int32_t i = -1; i <= image.GetDiskCount(); ++i) {
+        image.SelectDisk(i);
+        image.SetGeometry(1, 16);
+        image.ReadSectors(72, 36, 0, 5, 1, buffer, sizeof buffer);
+        image.ReadSector(73, 36, 1, 16, 1, buffer, 256);
+        image.ReadSector(73, 37, 0, 99, 1, buffer, 256);
+        image.ReadTrackIds(73, buffer, sizeof buffer);
+    }
+    ASSERT_TRUE(image.Open(nullptr));
+    EXPECT_EQ(g_allocations.load(), before);
+}
