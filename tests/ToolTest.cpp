@@ -105,7 +105,8 @@ TEST_F(ToolTest, WrongArgumentCountPrintsUsageWithArgumentZero) {
             // Under an emulator the tool's argument 0 is the emulator's rendering of its path.
             const std::string err(run.err.begin(), run.err.end());
             EXPECT_EQ(err.rfind("Usage: ", 0), 0u) << err;
-            EXPECT_NE(err.find(" [d88file]\r\n"), std::string::npos) << err;
+            const std::string end = ToolWritesCrLf() ? "\r\n" : "\n";
+            EXPECT_NE(err.find(" [d88file]" + end), std::string::npos) << err;
         } else {
             EXPECT_TRUE(BytesEqual(ConsoleLines({"Usage: ./some name/d88cut [d88file]"}), run.err));
         }
