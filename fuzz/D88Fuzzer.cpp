@@ -2,7 +2,9 @@
 // with IDs, geometries, capacities and lengths taken from the input, then runs the tool's walk
 // on it, output files and all, in a scratch directory.
 #include "DiskWalk.h"
+#include "Extract.h"
 #include "Globals.h"
+#include "Identify.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
@@ -38,11 +40,13 @@ bool WriteImage(const std::uint8_t* data, std::size_t size) {
 
 // The lookups the tool makes on every disk: the identification sector and Disk A's files.
 void ToolLookups(D88Image& image) {
-    image.ReadSectors(79, 39, 1, 16, 1, g_readBuffer, 256);
-    image.ReadSectors(72, 36, 0, 5, 1, g_readBuffer, 3328);
-    image.ReadSectors(73, 36, 1, 4, 1, g_readBuffer, 4608);
-    image.ReadSectors(74, 37, 0, 6, 1, g_readBuffer, 1536);
-    image.ReadSectors(74, 37, 0, 12, 1, g_readBuffer, 1536);
+    ReadIdentificationSector(image, g_readBuffer);
+    DiskAFile files[kDiskAFileCount];
+    ListDiskAFiles(files);
+    for (const DiskAFile& file : files) {
+        image.ReadSectors(file.track, file.c, file.h, file.r, file.n, g_readBuffer,
+                          file.skip + file.length);
+    }
 }
 
 void InputLookups(D88Image& image, FuzzedDataProvider& input) {
@@ -70,10 +74,9 @@ void ExerciseReader(FuzzedDataProvider& input) {
     const std::int32_t count = image.GetDiskCount();
     // One index below and one above the valid range, to exercise the failed selection too.
     for (std::int32_t disk = -1; disk <= count; ++disk) {
-        image.SelectDisk(disk);
+        SelectForWalk(image, disk);
         image.GetDiskName();
         image.GetMediaType();
-        image.SetGeometry(1, 16);
         ToolLookups(image);
         image.SetGeometry(input.ConsumeIntegral<std::int32_t>(),
                           input.ConsumeIntegral<std::int32_t>());

@@ -1,17 +1,15 @@
 // d88info's report. The verdict for each disk comes from the very functions d88cut runs
-// (ReadIdentificationSector, SetDiskLetter, ListDiskAFiles) and the same reader calls, so the
-// two commands cannot disagree about an image.
+// (SelectForWalk, ReadIdentificationSector, SetDiskLetter, ListDiskAFiles) and the same reader
+// calls, so the two commands cannot disagree about an image.
 #include "Report.h"
 
+#include "DiskWalk.h"
 #include "Extract.h"
 #include "Identify.h"
 
 #include <cstdint>
 
 namespace {
-
-constexpr std::int32_t kFirstSector = 1;
-constexpr std::int32_t kLastSector = 16;
 
 // Large enough for any file d88cut cuts and for the ID list of a track whose sector counts
 // carry the listing far past its end.
@@ -168,9 +166,8 @@ void PrintReport(D88Image& image, const char* path, bool tracks, std::FILE* out)
     std::fprintf(out, "disks: %d\n", count);
     std::int32_t walkEnd = -1; // the disk at which d88cut's walk ends, if it does
     for (std::int32_t disk = 0; disk < count; ++disk) {
-        // As d88cut's walk: select, set the geometry, then the same lookups.
-        const bool selected = image.SelectDisk(disk);
-        image.SetGeometry(kFirstSector, kLastSector);
+        // As d88cut's walk: the same selection and geometry, then the same lookups.
+        const bool selected = SelectForWalk(image, disk);
         if (selected) {
             std::fprintf(out, "disk %d: offset %d\n", disk, image.GetDiskOffset());
             std::fprintf(out, "disk %d: size %d\n", disk, image.GetDiskSize());

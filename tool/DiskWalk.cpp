@@ -14,6 +14,12 @@ constexpr std::int32_t kLastSector = 16;
 
 } // namespace
 
+bool SelectForWalk(D88Image& image, std::int32_t disk) {
+    const bool selected = image.SelectDisk(disk);
+    image.SetGeometry(kFirstSector, kLastSector);
+    return selected;
+}
+
 int RunDiskWalk(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, kUsageFormat, argc > 0 ? argv[0] : "d88cut");
@@ -28,8 +34,7 @@ int RunDiskWalk(int argc, char** argv) {
     for (std::int32_t disk = 0; disk < diskCount; ++disk) {
         // Every index below the count was indexed by Open. A header that can no longer be read
         // leaves no disk selected, and the identification below then finds nothing.
-        g_image.SelectDisk(disk);
-        g_image.SetGeometry(kFirstSector, kLastSector);
+        SelectForWalk(g_image, disk);
         if (!IdentifyDisk()) {
             break;
         }
