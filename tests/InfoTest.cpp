@@ -199,9 +199,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(InfoTest, RealSamples) {
     const fs::path dir = D88CUT_SAMPLES_DIR;
-    if (!fs::exists(dir / "HuBASIC_Format_2D.d88")) {
-        GTEST_SKIP() << "sample images not found at " << dir;
-    }
     const RunResult hu =
         RunInfo({(dir / "HuBASIC_Format_2D.d88").string()}, m_work.Path().string());
     EXPECT_EQ(hu.status, 0);

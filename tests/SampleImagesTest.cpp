@@ -43,9 +43,6 @@ class SampleImage : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SampleImage, EverySectorReadsAsStored) {
     const std::filesystem::path path = std::filesystem::path(D88CUT_SAMPLES_DIR) / GetParam();
-    if (!std::filesystem::exists(path)) {
-        GTEST_SKIP() << "sample images not found at " << D88CUT_SAMPLES_DIR;
-    }
     const Bytes file = ReadFileBytes(path);
     ASSERT_EQ(file.size(), 348848u);
     ASSERT_EQ(LE(file, 0x1C, 4), file.size());
@@ -88,9 +85,6 @@ TEST_P(SampleImage, EverySectorReadsAsStored) {
 TEST(SampleImages, InterleavedTracksReadInSectorOrder) {
     const std::filesystem::path path =
         std::filesystem::path(D88CUT_SAMPLES_DIR) / "CPM_Format_2D_turboCPM_X1turbo.d88";
-    if (!std::filesystem::exists(path)) {
-        GTEST_SKIP() << "sample images not found at " << D88CUT_SAMPLES_DIR;
-    }
     D88Image image;
     ASSERT_TRUE(image.Open(path.string().c_str()));
     ASSERT_TRUE(image.SelectDisk(0));
