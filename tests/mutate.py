@@ -195,6 +195,9 @@ def main() -> int:
     started = time.monotonic()
     try:
         mutants = load_mutants(args.mutants)
+        root = source_root()
+        # The whole list is checked even for a subset: a stale entry is reported at once.
+        check_mutants(mutants, root)
         if args.patterns:
             unmatched = [p for p in args.patterns
                          if not any(fnmatch.fnmatchcase(m.name, p) for m in mutants)]
@@ -202,8 +205,6 @@ def main() -> int:
                 raise ListError(f"no mutant matches {', '.join(unmatched)}")
             mutants = [m for m in mutants
                        if any(fnmatch.fnmatchcase(m.name, p) for p in args.patterns)]
-        root = source_root()
-        check_mutants(mutants, root)
     except (ListError, tomllib.TOMLDecodeError) as error:
         print(f"mutate.py: {error}", file=sys.stderr)
         return 2
