@@ -31,9 +31,9 @@ Bytes Read(D88Image& image, int track, int c, int h, int r, int n, std::int32_t 
     return buffer;
 }
 
-Bytes ReadRun(D88Image& image, int track, int c, int h, int r, std::int32_t length) {
+Bytes ReadRun(D88Image& image, int track, int c, int h, int r, std::int32_t length, int n = 1) {
     Bytes buffer(static_cast<std::size_t>(length) + 1, 0xEE);
-    const std::int32_t got = image.ReadSectors(track, c, h, r, 1, buffer.data(), length);
+    const std::int32_t got = image.ReadSectors(track, c, h, r, n, buffer.data(), length);
     EXPECT_EQ(buffer[static_cast<std::size_t>(length)], 0xEE) << "wrote past length";
     buffer.resize(static_cast<std::size_t>(got));
     return buffer;
@@ -91,8 +91,12 @@ protected:
         const std::size_t entry = 0x20 + 4 * 2;
         disk.diskSize = static_cast<std::uint32_t>(plain[entry] | plain[entry + 1] << 8 |
                                                    plain[entry + 2] << 16);
-        OpenDisks({disk});
-        ASSERT_TRUE(m_image.SelectDisk(0));
+        // The second disk of its file, of a 2HD media type: neither its offset nor any other
+        // field of it is 0, so a track number outside the table can never pass for an absent
+        // track by luck.
+        disk.mediaType = 0x20;
+        OpenDisks({Disk{}, disk});
+        ASSERT_TRUE(m_image.SelectDisk(1));
     }
 };
 
@@ -269,6 +273,28 @@ TEST_F(ReaderTest, GeometryDecidesWhereATrackEnds) {
     EXPECT_TRUE(BytesEqual(expected, ReadRun(m_image, 0, 0, 0, 5, 768)));
 }
 
+TEST_F(ReaderTest, RunsOf1024ByteSectorsStepAcrossTracks) {
+    // The usual 2HD layout: 8 sectors of 1024 bytes (N 3) a track.
+    Disk disk;
+    for (int t = 0; t <= 2; ++t) {
+        disk.tracks[t] = d88w::Track{};
+        for (int r = 1; r <= 8; ++r) {
+            disk.tracks[t]->sectors.push_back(MakeSector(t, r, 1024, 3));
+        }
+    }
+    OpenDisks({disk});
+    ASSERT_TRUE(m_image.SelectDisk(0));
+    m_image.SetGeometry(1, 8);
+    // From the last sector of head 0 across head 1 to the middle of the next cylinder's second
+    // sector.
+    Bytes expected = PatternData(0, 8, 1024);
+    for (int r = 1; r <= 8; ++r) {
+        expected = Concat({expected, PatternData(1, r, 1024)});
+    }
+    expected = Concat({expected, PatternData(2, 1, 1024), PatternData(2, 2, 100)});
+    EXPECT_TRUE(BytesEqual(expected, ReadRun(m_image, 0, 0, 0, 8, 10 * 1024 + 100, 3)));
+}
+
 TEST_F(ReaderTest, ShortSectorEndsARunUnlessItIsTheLastChunk) {
     std::vector<Sector> sectors = FullTrack(0);
     sectors[2] = MakeSector(0, 3, 128);
@@ -281,12 +307,15 @@ TEST_F(ReaderTest, ShortSectorEndsARunUnlessItIsTheLastChunk) {
 }
 
 TEST_F(ReaderTest, SizeCodesOutsideTheIntervalReadNothing) {
-    OpenDisks({DiskWithTrack(0, {MakeSector(0, 1, 128, 0)})});
+    // Each sector stores 128 bytes under its own size code, so only the interval decides.
+    OpenDisks({DiskWithTrack(
+        0, {MakeSector(0, 1, 128, 0), MakeSector(0, 2, 128, 23), MakeSector(0, 3, 128, 24)})});
     ASSERT_TRUE(m_image.SelectDisk(0));
     std::uint8_t buffer[128];
     EXPECT_EQ(m_image.ReadSectors(0, 0, 0, 1, 0, buffer, 128), 128);
+    EXPECT_EQ(m_image.ReadSectors(0, 0, 0, 2, 23, buffer, 128), 128);
     EXPECT_EQ(m_image.ReadSectors(0, 0, 0, 1, -1, buffer, 128), 0);
-    EXPECT_EQ(m_image.ReadSectors(0, 0, 0, 1, 24, buffer, 128), 0);
+    EXPECT_EQ(m_image.ReadSectors(0, 0, 0, 3, 24, buffer, 128), 0);
 }
 
 // --- ReadTrackIds -------------------------------------------------------------------------------

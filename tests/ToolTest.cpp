@@ -329,3 +329,21 @@ TEST_F(ToolTest, WriteFailureIsReportedAndKeepsTheEarlierFile) {
     ExpectSetFiles(diskA, {"DRIVER", "MUS00"});
     EXPECT_EQ(WorkFiles(), (std::set<std::string>{"DRIVER", "MUS01", "MUS02"}));
 }
+
+TEST_F(ToolTest, RunBrokenOffAtItsLastSectorWritesNoFile) {
+    // Only the last sector missing: the file would otherwise end in whatever the work buffer
+    // held before.
+    Disk diskA = d88w::SetDisk('A');
+    RemoveSector(diskA, 73, 1); // DRIVER ends at track 73 R 1
+    PutOldFile("DRIVER", "old driver");
+    const RunResult run = RunOn({diskA});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(BytesEqual(ConsoleLines(kDiskALines), run.out));
+    EXPECT_TRUE(BytesEqual(
+        ConsoleLines({"d88cut: DRIVER not written: only 3072 of 3328 bytes could be read from the "
+                      "image"}),
+        run.err));
+    ExpectFile("DRIVER", ToBytes("old driver"));
+    ExpectSetFiles(diskA, {"DRIVER"});
+    EXPECT_EQ(WorkFiles(), kAllFiles);
+}
