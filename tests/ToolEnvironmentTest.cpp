@@ -18,8 +18,11 @@ using d88w::RemoveSector;
 
 namespace {
 
-const std::string kPOSIXOnly = "POSIX file kinds and signals do not reach a Windows program "
-                               "under an emulator the same way";
+const std::string kPosixPath = "/dev/stdin is a POSIX path: wine opens it as a device";
+const std::string kControlBytesName = "a Windows file name cannot hold the control bytes of the "
+                                      "FIFO's name";
+const std::string kPosixSignals = "a POSIX signal sent to wine is no console event for the "
+                                  "Windows program it runs";
 
 std::string CannotPosition(const std::string& shownPath) {
     return "d88cut: cannot read " + shownPath +
@@ -52,7 +55,7 @@ class InputKinds : public ToolTest, public ::testing::WithParamInterface<InputCa
 TEST_P(InputKinds, OnlyAFileThatCanBePositionedIsRead) {
     const InputKind kind = GetParam().kind;
     if (ToolRunsEmulated() && kind != InputKind::Directory) {
-        GTEST_SKIP() << kPOSIXOnly;
+        GTEST_SKIP() << (kind == InputKind::Fifo ? kControlBytesName : kPosixPath);
     }
     // Small enough to sit in a pipe whole.
     const Disk diskA = d88w::CompactSetDisk('A');
@@ -121,9 +124,6 @@ void PrintTo(const OutputCase& c, std::ostream* os) {
 class StdoutKinds : public ToolTest, public ::testing::WithParamInterface<OutputCase> {};
 
 TEST_P(StdoutKinds, NeverChangeTheCuttingAndAFailureIsReportedOnceAtTheEnd) {
-    if (ToolRunsEmulated() && GetParam().kind != StdoutKind::SharedWithStderr) {
-        GTEST_SKIP() << kPOSIXOnly;
-    }
     // MUS00's run breaks off, so that the walk itself reports something before the end.
     Disk diskA = d88w::SetDisk('A');
     RemoveSector(diskA, 74, 2);
@@ -164,9 +164,6 @@ INSTANTIATE_TEST_SUITE_P(
 // --- Names planted in the working directory ----------------------------------------------------
 
 TEST_F(ToolTest, PlantedNamesAreNeverOpenedOrFollowed) {
-    if (ToolRunsEmulated()) {
-        GTEST_SKIP() << kPOSIXOnly;
-    }
     // At the temporary names earlier versions used: a link to a file of the user's, a FIFO that
     // would hang an open, a directory. At DRIVER itself: a link, which is replaced.
     const std::string victim = m_images.Write("victim", ToBytes("the user's file"));
@@ -282,7 +279,7 @@ TEST_F(ToolTest, ConcurrentRunsInOneDirectoryEachWriteWholeFiles) {
 
 TEST_F(ToolTest, InterruptsLeaveNoStrayFileAndNoPartialFile) {
     if (ToolRunsEmulated()) {
-        GTEST_SKIP() << kPOSIXOnly;
+        GTEST_SKIP() << kPosixSignals;
     }
     // Many runs, each sent SIGINT, SIGTERM or SIGHUP at a random moment from its start to a
     // little past its usual end. Each working directory holds earlier files of every name.

@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -16,10 +19,19 @@ bool g_outFailed = false;
 int g_outError = 0;
 
 void NoteOutResult(bool ok) {
-    if (!ok && !g_outFailed) {
-        g_outFailed = true;
-        g_outError = errno;
+    if (ok || g_outFailed) {
+        return;
     }
+    g_outFailed = true;
+    g_outError = errno;
+#ifdef _WIN32
+    // The C runtime calls a pipe whose reader has gone "Invalid argument": it knows no errno
+    // for ERROR_NO_DATA or ERROR_PIPE_NOT_CONNECTED.
+    const DWORD error = GetLastError();
+    if (error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED || error == ERROR_BROKEN_PIPE) {
+        g_outError = EPIPE;
+    }
+#endif
 }
 
 } // namespace

@@ -44,6 +44,12 @@ std::uint64_t RandomBits() {
 constexpr int kAttempts = 100;
 
 #ifdef _WIN32
+// Up to about a tenth of a second for a rename that another run holds up.
+constexpr int kRenameAttempts = 50;
+constexpr DWORD kRenamePauseMs = 2;
+#endif
+
+#ifdef _WIN32
 
 int ErrnoFromLastError() {
     switch (GetLastError()) {
@@ -183,12 +189,27 @@ std::FILE* CreateTempFile(const char* name, const ExistingFile& existing,
 
 bool ReplaceWithTempFile(const char* tempName, const char* name) {
 #ifdef _WIN32
-    // On Windows rename() refuses an existing target; MoveFileEx replaces it in one step.
-    if (MoveFileExA(tempName, name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return true;
+    // On Windows rename() refuses an existing target; MoveFileEx replaces it in one step. While
+    // another run replaces the same name, it fails for a moment with access denied or a
+    // sharing violation: it is tried again, unless what stands in the way lasts (a read-only
+    // file, a directory).
+    for (int attempt = 1;; ++attempt) {
+        if (MoveFileExA(tempName, name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return true;
+        }
+        const DWORD error = GetLastError();
+        const DWORD attributes = GetFileAttributesA(name);
+        const bool lasting =
+            attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0;
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || lasting ||
+            attempt == kRenameAttempts) {
+            SetLastError(error);
+            errno = ErrnoFromLastError();
+            return false;
+        }
+        Sleep(kRenamePauseMs);
     }
-    errno = ErrnoFromLastError();
-    return false;
 #else
     // rename() replaces a link of that name itself, never what it points to.
     return std::rename(tempName, name) == 0;
