@@ -19,24 +19,20 @@
 namespace {
 
 // A name another process cannot guess, so it cannot plant anything there in advance; a second
-// run in the same directory draws its own.
+// run in the same directory draws its own. Every name is drawn afresh from the system's random
+// source: one name seen gives no clue to the next.
 std::uint64_t RandomBits() {
-    static std::uint64_t state = [] {
-        std::uint64_t seed = 0;
-        try {
-            std::random_device device;
-            seed = (std::uint64_t{device()} << 32) ^ device();
-        } catch (...) {
-            // No random source: the clock still differs between runs.
-        }
-        return seed ^ static_cast<std::uint64_t>(
-                          std::chrono::high_resolution_clock::now().time_since_epoch().count());
-    }();
-    // splitmix64: a new, well mixed value per call from the seeded state.
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
+    try {
+        static std::random_device device;
+        return (std::uint64_t{device()} << 32) ^ device();
+    } catch (...) {
+        // No random source: the clock still differs between calls and runs. The exclusive
+        // create keeps such a name safe, only no longer unguessable.
+        static std::uint64_t calls = 0;
+        return static_cast<std::uint64_t>(
+                   std::chrono::high_resolution_clock::now().time_since_epoch().count()) ^
+               (++calls * 0x9E3779B97F4A7C15u);
+    }
 }
 
 // The attempts before giving up on names that are all taken: only a directory flooded with
