@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -19,14 +20,10 @@ std::string g_scratchDir;
 std::string g_imagePath;
 std::uint8_t g_readBuffer[kBufferSize];
 
-// Leaves nothing behind in the scratch directory: the image and whatever the tool wrote.
+// Leaves nothing behind: the image and whatever the tool wrote, under whatever name.
 void RemoveScratch() {
-    const char* names[] = {"image.d88", "DRIVER", "MUS00", "MUS01", "MUS02"};
-    for (const char* name : names) {
-        std::remove((g_scratchDir + "/" + name).c_str());
-        std::remove((g_scratchDir + "/" + name + ".d88cut-tmp").c_str());
-    }
-    rmdir(g_scratchDir.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(g_scratchDir, ignored);
 }
 
 bool WriteImage(const std::uint8_t* data, std::size_t size) {

@@ -1,7 +1,9 @@
 // The image container: opening and closing the file, the disk index and the disk selection.
 #include "D88Image.h"
 
-#include <climits>
+#include "ImageFile.h"
+
+#include <cstdint>
 
 D88Image::D88Image()
     : m_file(nullptr), m_currentDisk(-1), m_diskCount(0), m_firstSector(1), m_lastSector(16),
@@ -31,22 +33,30 @@ bool D88Image::Open(const char* path) {
     if (path == nullptr) {
         return true;
     }
-    m_file = std::fopen(path, "rb");
+    // A pipe or a terminal is refused here: every read below starts with a seek. errno tells
+    // the caller why.
+    m_file = OpenImageFile(path);
     if (m_file == nullptr) {
         return false;
     }
     // Disk sizes are not checked against the file: the next header is simply looked for where
-    // the previous size points. A size of 0 repeats the same disk up to the limit; a size that
-    // leads outside the file's signed 32-bit offsets ends the index, as a failed seek would.
+    // the previous size points. A size of 0 repeats the same disk up to the limit. A negative
+    // size is damage and ends the index after its disk: it would lead back to earlier disks and
+    // index them again. A size that leads past the file's signed 32-bit offsets ends it too, as
+    // a failed seek would.
     std::int64_t offset = 0;
-    while (m_diskCount < kMaxDisks && offset >= 0 && offset <= INT32_MAX) {
+    while (m_diskCount < kMaxDisks && offset <= INT32_MAX) {
         DiskHeader header;
         if (!SeekTo(offset) || !ReadExactly(header.bytes, d88::kDiskHeaderSize)) {
             break;
         }
         m_diskOffsets[m_diskCount] = static_cast<std::int32_t>(offset);
-        offset += header.GetDiskSize();
         ++m_diskCount;
+        const std::int32_t size = header.GetDiskSize();
+        if (size < 0) {
+            break;
+        }
+        offset += size;
     }
     return true;
 }
@@ -93,16 +103,16 @@ void D88Image::SetGeometry(std::int32_t firstSector, std::int32_t lastSector) {
 }
 
 bool D88Image::SeekTo(std::int64_t position) {
-    // fseek takes a long, which is 32 bits on Windows; a position it cannot name, or one before
-    // the start of the file, is a seek that fails, never one that lands somewhere else.
-    if (position < 0 || position > LONG_MAX) {
+    // A position before the start of the file is a seek that fails, never one that lands
+    // somewhere else.
+    if (position < 0) {
         return false;
     }
-    return std::fseek(m_file, static_cast<long>(position), SEEK_SET) == 0;
+    return SeekImageFile(m_file, position, SEEK_SET);
 }
 
 bool D88Image::Skip(std::int32_t count) {
-    return std::fseek(m_file, count, SEEK_CUR) == 0;
+    return SeekImageFile(m_file, count, SEEK_CUR);
 }
 
 bool D88Image::ReadExactly(void* destination, std::int32_t count) {

@@ -24,7 +24,9 @@ public:
     D88Image& operator=(const D88Image&) = delete;
 
     // With a path: opens the file for reading (closing one opened earlier) and indexes up to 64
-    // disks; true even when the file holds no complete disk header. With nullptr: closes.
+    // disks; true even when the file holds no complete disk header. False, with errno saying
+    // why, when the file cannot be opened or is no file that can be positioned: EISDIR for a
+    // directory, ESPIPE for a pipe, FIFO or terminal. With nullptr: closes.
     bool Open(const char* path);
     std::int32_t GetDiskCount() const { return m_diskCount; }
 

@@ -10,9 +10,10 @@ bool D88Image::SeekToTrack(std::int32_t track) {
         return false;
     }
     const std::int32_t trackOffset = m_trackOffsets[track];
-    // The comparison is signed: a damaged entry with its top bit set passes here and points
-    // before the disk; SeekTo refuses it once it falls before the start of the file.
-    if (trackOffset == 0 || trackOffset > m_diskSize) {
+    // The comparison is signed. A damaged entry with its top bit set would point before the
+    // disk, into an earlier disk of the file: a header-only disk whose entries point back into
+    // a Disk A would pass for a second Disk A. It counts as absent, like 0.
+    if (trackOffset <= 0 || trackOffset > m_diskSize) {
         return false;
     }
     return SeekTo(std::int64_t{m_diskOffset} + trackOffset);

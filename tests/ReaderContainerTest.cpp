@@ -1,8 +1,14 @@
 // Opening an image, indexing its disks and selecting one.
 #include "ReaderFixture.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 using namespace testsupport;
 using d88w::Disk;
@@ -80,15 +86,77 @@ INSTANTIATE_TEST_SUITE_P(
                                 d88w::WriteDisk(SizedDisk("A", 0x7FFFFFFFu)), 1}),
     [](const auto& info) { return CaseName(info.param.what); });
 
-TEST_F(ReaderTest, NegativeDiskSizeStepsBackToAnEarlierDisk) {
-    // Sizes are signed: disk 1's size of -688 sends disk 2 back to offset 0, and so on.
-    OpenDisks({NamedDisk("FIRST"), SizedDisk("SECOND", static_cast<std::uint32_t>(-0x2B0))});
-    ASSERT_EQ(m_image.GetDiskCount(), 64);
-    const char* expected[] = {"FIRST", "SECOND", "FIRST", "SECOND"};
-    for (int i = 0; i < 4; ++i) {
-        ASSERT_TRUE(m_image.SelectDisk(i));
-        EXPECT_STREQ(m_image.GetDiskName(), expected[i]) << "disk " << i;
+TEST_F(ReaderTest, NegativeDiskSizeEndsTheIndexAfterItsDisk) {
+    // Sizes are signed: disk 1's size of -688 would send disk 2 back to offset 0 and index the
+    // same two disks again and again; the index ends with disk 1 instead.
+    OpenDisks({NamedDisk("FIRST"), SizedDisk("SECOND", static_cast<std::uint32_t>(-0x2B0)),
+               NamedDisk("THIRD")});
+    ASSERT_EQ(m_image.GetDiskCount(), 2);
+    ASSERT_TRUE(m_image.SelectDisk(1));
+    EXPECT_STREQ(m_image.GetDiskName(), "SECOND");
+    EXPECT_FALSE(m_image.SelectDisk(2));
+}
+
+TEST(ReaderOpen, WhatCannotBePositionedIsRefused) {
+    ScratchDir dir;
+    D88Image image;
+    errno = 0;
+    EXPECT_FALSE(image.Open(dir.Path().string().c_str()));
+#ifndef _WIN32
+    // Windows refuses a directory itself, with a reason of its own.
+    EXPECT_EQ(errno, EISDIR);
+    // A FIFO with no writer: refused at once, not waited on.
+    const std::string fifo = (dir.Path() / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    errno = 0;
+    EXPECT_FALSE(image.Open(fifo.c_str()));
+    EXPECT_EQ(errno, ESPIPE);
+#endif
+    EXPECT_FALSE(image.SelectDisk(0));
+}
+
+TEST(ReaderOpen, OffsetsUpToTheFormatsLimitAreReached) {
+    // Disk 1 starts 256 bytes below 2 GiB, so its header straddles 2 GiB; its track 0 holds two
+    // sectors, the second reached by skipping the first; its track 1 lies at the largest track
+    // offset past that, just below 4 GiB. A sparse file keeps this small on disk.
+    constexpr std::int64_t kSecondDisk = 0x7FFFFF00;
+    constexpr std::uint32_t kFarTrack = 0x7FFFFF00;
+    Disk second = DiskWithTrack(0, {MakeSector(0, 1, 256), MakeSector(0, 2, 256)});
+    second.name = "FAR";
+    second.diskSize = 0x7FFFFFFF;
+    second.trackOffsets[1] = kFarTrack;
+    const Bytes farTrack = d88w::WriteDisk(DiskWithTrack(1, {MakeSector(1, 1, 256)}));
+    const Bytes farSector(farTrack.begin() + 0x2B0, farTrack.end());
+
+    ScratchDir dir;
+    const std::filesystem::path path = dir.Path() / "large.d88";
+    {
+        std::ofstream out(path, std::ios::binary);
+        const Bytes first = d88w::WriteDisk(SizedDisk("NEAR", 0x7FFFFF00));
+        const Bytes secondBytes = d88w::WriteDisk(second);
+        out.write(reinterpret_cast<const char*>(first.data()), 0x2B0);
+        out.seekp(kSecondDisk);
+        out.write(reinterpret_cast<const char*>(secondBytes.data()),
+                  static_cast<std::streamsize>(secondBytes.size()));
+        out.seekp(kSecondDisk + kFarTrack);
+        out.write(reinterpret_cast<const char*>(farSector.data()),
+                  static_cast<std::streamsize>(farSector.size()));
+        out.close();
+        if (!out) {
+            GTEST_SKIP() << "the file system refuses a sparse file of 4 GiB here";
+        }
     }
+    D88Image image;
+    ASSERT_TRUE(image.Open(path.string().c_str()));
+    ASSERT_EQ(image.GetDiskCount(), 2);
+    ASSERT_TRUE(image.SelectDisk(1));
+    EXPECT_STREQ(image.GetDiskName(), "FAR");
+    std::uint8_t buffer[256];
+    ASSERT_EQ(image.ReadSector(0, 0, 0, 2, 1, buffer, 256), 256);
+    EXPECT_TRUE(BytesEqual(d88w::PatternData(0, 2, 256), Bytes(buffer, buffer + 256)));
+    ASSERT_EQ(image.ReadSector(1, 0, 1, 1, 1, buffer, 256), 256);
+    EXPECT_TRUE(BytesEqual(d88w::PatternData(1, 1, 256), Bytes(buffer, buffer + 256)));
+    ASSERT_TRUE(image.Open(nullptr));
 }
 
 TEST_F(ReaderTest, SelectionLoadsNameMediaTypeAndIndex) {

@@ -129,9 +129,9 @@ TEST_F(ReaderTest, NothingIsReadBeforeASelectionOrOnAClosedImage) {
     EXPECT_EQ(m_image.ReadTrackIds(0, buffer, 4), 0);
 }
 
-TEST_F(ReaderTest, NegativeTrackOffsetsAreSignedAndNeverReadBeforeTheFile) {
+TEST_F(ReaderTest, NegativeTrackOffsetsCountAsAbsent) {
     // Disk 1's track 0 entry is negative and points back into disk 0's track 0; its track 1
-    // entry points before the start of the file.
+    // entry points before the start of the file. Neither is read.
     const Disk first = DiskWithTrack(0, {MakeSector(0, 1, 256)});
     const auto firstSize = static_cast<std::uint32_t>(d88w::WriteDisk(first).size());
     Disk second = DiskWithTrack(5, {MakeSector(5, 1, 256)});
@@ -140,10 +140,12 @@ TEST_F(ReaderTest, NegativeTrackOffsetsAreSignedAndNeverReadBeforeTheFile) {
     second.trackOffsets[1] = 0x80000000u;
     OpenDisks({first, second});
     ASSERT_TRUE(m_image.SelectDisk(1));
-    EXPECT_TRUE(BytesEqual(PatternData(0, 1, 256), Read(m_image, 0, 0, 0, 1, 1, 256)));
     std::uint8_t buffer[256];
-    EXPECT_EQ(m_image.ReadSector(1, 0, 1, 1, 1, buffer, 256), 0);
-    EXPECT_EQ(m_image.ReadTrackIds(1, buffer, 64), 0);
+    for (const int track : {0, 1}) {
+        EXPECT_EQ(m_image.ReadSector(track, 0, track, 1, 1, buffer, 256), 0) << track;
+        EXPECT_EQ(m_image.ReadTrackIds(track, buffer, 64), 0) << track;
+    }
+    EXPECT_EQ(m_image.ReadSector(5, 2, 1, 1, 1, buffer, 256), 256);
 }
 
 // --- ReadSector ---------------------------------------------------------------------------------

@@ -1,13 +1,18 @@
 #include "ToolRunner.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
+#include <thread>
 
 namespace testsupport {
 
@@ -26,6 +31,58 @@ std::vector<std::string> EmulatorWords() {
         words.push_back(word);
     }
     return words;
+}
+
+constexpr std::size_t kPipeCapacity = 65536;
+constexpr auto kRunTimeLimit = std::chrono::seconds(60);
+
+// In the child, between fork and exec: standard input as asked.
+bool SetUpStdin(const RunOptions& options, int pipeRead) {
+    if (pipeRead >= 0) {
+        return dup2(pipeRead, 0) >= 0;
+    }
+    const char* path = options.stdinPath.empty() ? "/dev/null" : options.stdinPath.c_str();
+    const int in = open(path, O_RDONLY);
+    return in >= 0 && dup2(in, 0) >= 0;
+}
+
+// In the child: standard output and standard error as asked.
+bool SetUpOutput(const RunOptions& options, const std::string& outPath, const std::string& errPath,
+                 int closedPipeWrite) {
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err < 0 || dup2(err, 2) < 0) {
+        return false;
+    }
+    switch (options.stdoutKind) {
+    case StdoutKind::File:
+    case StdoutKind::SharedWithStderr: {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || dup2(out, 1) < 0) {
+            return false;
+        }
+        // One open file for both: the order of the writes is the order in the file.
+        return options.stdoutKind == StdoutKind::File || dup2(out, 2) >= 0;
+    }
+    case StdoutKind::Full: {
+        const int out = open("/dev/full", O_WRONLY);
+        return out >= 0 && dup2(out, 1) >= 0;
+    }
+    case StdoutKind::Closed:
+        return close(1) == 0 || errno == EBADF;
+    case StdoutKind::ClosedPipe:
+        return dup2(closedPipeWrite, 1) >= 0;
+    }
+    return false;
+}
+
+// In the child: the state a shell leaves for a command, not the test runner's.
+void ResetSignals() {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) {
+        signal(sig, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
 } // namespace
@@ -47,13 +104,24 @@ Bytes ConsoleLines(const std::vector<std::string>& lines) {
     return ToBytes(text);
 }
 
-RunResult RunTool(const std::vector<std::string>& args, const std::string& cwd,
-                  const RunOptions& options) {
+bool CanRunUnprivileged(std::string& why) {
+    if (geteuid() != 0) {
+        return true;
+    }
+    if (getpwnam("nobody") == nullptr) {
+        why = "running as root and there is no user nobody to drop to";
+        return false;
+    }
+    return true;
+}
+
+ToolRun::ToolRun(const std::vector<std::string>& args, const std::string& cwd,
+                 const RunOptions& options)
+    : m_shared(options.stdoutKind == StdoutKind::SharedWithStderr) {
     // The streams go to files outside the working directory, so that reading them can never
     // block the child and the directory holds only what the tool wrote.
-    ScratchDir capture;
-    const std::string outPath = (capture.Path() / "stdout").string();
-    const std::string errPath = (capture.Path() / "stderr").string();
+    const std::string outPath = (m_capture.Path() / "stdout").string();
+    const std::string errPath = (m_capture.Path() / "stderr").string();
 
     // Under an emulator, argument 0 is the emulator's own; the tool sees whatever it makes of
     // the tool's path.
@@ -69,38 +137,119 @@ RunResult RunTool(const std::vector<std::string>& args, const std::string& cwd,
     argv.push_back(nullptr);
     const std::string program = emulated ? words[0] : exe;
 
-    RunResult result;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int in = open("/dev/null", O_RDONLY);
-        if (out < 0 || err < 0 || in < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-            dup2(in, 0) < 0 || chdir(cwd.c_str()) != 0) {
+    // Everything that may allocate happens before fork.
+    uid_t uid = 0;
+    gid_t gid = 0;
+    const bool dropRoot = options.unprivileged && geteuid() == 0;
+    if (dropRoot) {
+        const passwd* nobody = getpwnam("nobody");
+        if (nobody == nullptr) {
+            ADD_FAILURE() << "no user nobody";
+            return;
+        }
+        uid = nobody->pw_uid;
+        gid = nobody->pw_gid;
+    }
+    int stdinPipe[2] = {-1, -1};
+    if (options.stdinPipe) {
+        const Bytes& bytes = *options.stdinPipe;
+        if (bytes.size() > kPipeCapacity || pipe(stdinPipe) != 0 ||
+            write(stdinPipe[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+            ADD_FAILURE() << "cannot fill a pipe with " << bytes.size() << " bytes";
+            return;
+        }
+        close(stdinPipe[1]);
+    }
+    int outPipe[2] = {-1, -1};
+    if (options.stdoutKind == StdoutKind::ClosedPipe) {
+        if (pipe(outPipe) != 0) {
+            ADD_FAILURE() << "pipe failed";
+            return;
+        }
+        close(outPipe[0]);
+    }
+
+    m_pid = fork();
+    if (m_pid == 0) {
+        ResetSignals();
+        if (!SetUpStdin(options, stdinPipe[0]) ||
+            !SetUpOutput(options, outPath, errPath, outPipe[1]) || chdir(cwd.c_str()) != 0) {
             _exit(126);
         }
+        if (options.umask >= 0) {
+            umask(static_cast<mode_t>(options.umask));
+        }
         if (options.fileSizeLimit >= 0) {
-            signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
                                static_cast<rlim_t>(options.fileSizeLimit)};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
                 _exit(126);
             }
         }
+        if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) {
+            _exit(125);
+        }
         execvp(program.c_str(), argv.data());
         _exit(127);
     }
-    if (pid < 0) {
+    for (const int fd : {stdinPipe[0], outPipe[1]}) {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    if (m_pid < 0) {
         ADD_FAILURE() << "fork failed";
+    }
+}
+
+ToolRun::~ToolRun() {
+    if (m_pid > 0) {
+        Wait();
+    }
+}
+
+void ToolRun::Signal(int sig) const {
+    if (m_pid > 0) {
+        kill(m_pid, sig);
+    }
+}
+
+RunResult ToolRun::Wait() {
+    RunResult result;
+    if (m_pid <= 0) {
         return result;
     }
+    // Polled, so that a run that hangs (on a FIFO, say) fails its test instead of the suite.
+    const auto deadline = std::chrono::steady_clock::now() + kRunTimeLimit;
+    auto pause = std::chrono::microseconds(20);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
+    for (;;) {
+        const pid_t done = waitpid(m_pid, &status, WNOHANG);
+        if (done == m_pid || (done < 0 && errno != EINTR)) {
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, &status, 0);
+            ADD_FAILURE() << "the run did not end within a minute and was killed";
+            break;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, decltype(pause)(2000));
     }
+    m_pid = -1;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = ReadFileBytes(outPath);
-    result.err = ReadFileBytes(errPath);
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    result.out = ReadFileBytes(m_capture.Path() / "stdout");
+    if (!m_shared) {
+        result.err = ReadFileBytes(m_capture.Path() / "stderr");
+    }
     return result;
+}
+
+RunResult RunTool(const std::vector<std::string>& args, const std::string& cwd,
+                  const RunOptions& options) {
+    return ToolRun(args, cwd, options).Wait();
 }
 
 } // namespace testsupport

@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,18 @@ namespace testsupport {
 
 struct RunResult {
     int status = -1; // exit status, or -1 when the process did not exit normally
+    int signal = 0;  // the signal that ended the process, or 0
     Bytes out;
     Bytes err;
+};
+
+// Where the tool's standard output goes.
+enum class StdoutKind {
+    File,             // a file, read back into RunResult::out
+    SharedWithStderr, // one file for both streams, as `>log 2>&1`: all of it in RunResult::out
+    Full,             // /dev/full: every write fails with "No space left on device"
+    Closed,           // descriptor 1 closed, as `>&-`
+    ClosedPipe,       // a pipe nobody reads any more, as `| head -n1` after its line
 };
 
 struct RunOptions {
@@ -19,15 +30,50 @@ struct RunOptions {
     std::string exe;
     // Argument 0 as the tool sees it; the tool's path when empty. Ignored under an emulator.
     std::string argv0;
-    // A file-size limit in bytes for the run (RLIMIT_FSIZE, with SIGXFSZ ignored); none if < 0.
+    // A file-size limit in bytes for the run (RLIMIT_FSIZE, as `ulimit -f` sets it); none if
+    // < 0. SIGXFSZ keeps its default action, as in a shell: the tool must ignore it itself.
     long fileSizeLimit = -1;
+    StdoutKind stdoutKind = StdoutKind::File;
+    // Standard input: a pipe holding these bytes (at most 64 KiB), then closed; else the file
+    // at stdinPath; else /dev/null.
+    std::optional<Bytes> stdinPipe;
+    std::string stdinPath;
+    // The run's umask, when >= 0.
+    int umask = -1;
+    // Run as the user nobody when the tests run as root (see CanRunUnprivileged).
+    bool unprivileged = false;
 };
 
-// Runs d88cut (or options.exe) with `args` in the directory `cwd`. The tool is the one this
-// build made, or the one named by D88CUT_EXE; D88CUT_EMULATOR (words separated by spaces) is put in
-// front of it, for a Windows build run under wine.
+// One run of the tool, started at construction. Every signal starts at its default action and
+// unblocked, whatever the test runner's own state. Not copyable.
+class ToolRun {
+public:
+    ToolRun(const std::vector<std::string>& args, const std::string& cwd,
+            const RunOptions& options = {});
+    ~ToolRun();
+    ToolRun(const ToolRun&) = delete;
+    ToolRun& operator=(const ToolRun&) = delete;
+
+    // Sends `sig` to the process (under an emulator: to the emulator).
+    void Signal(int sig) const;
+    // Waits for the process, at most a minute (then kills it and fails the test), and returns
+    // what it did. Only once.
+    RunResult Wait();
+
+private:
+    ScratchDir m_capture;
+    int m_pid = -1;
+    bool m_shared = false;
+};
+
+// Runs d88cut (or options.exe) with `args` in the directory `cwd` and waits for it. The tool is
+// the one this build made, or the one named by D88CUT_EXE; D88CUT_EMULATOR (words separated by
+// spaces) is put in front of it, for a Windows build run under wine.
 RunResult RunTool(const std::vector<std::string>& args, const std::string& cwd,
                   const RunOptions& options = {});
+
+// Whether a run with RunOptions::unprivileged is possible; if not, `why` says so.
+bool CanRunUnprivileged(std::string& why);
 
 // Whether the tool runs under an emulator (D88CUT_EMULATOR is set).
 bool ToolRunsEmulated();

@@ -1,39 +1,12 @@
 // The built d88cut run as a user runs it: standard output and standard error byte for byte, the
 // exit status, and every file it leaves in its working directory.
-#include "ToolRunner.h"
-
-#include <filesystem>
-#include <set>
+#include "ToolFixture.h"
 
 using namespace testsupport;
-using d88w::Disk;
 using d88w::FindSector;
 using d88w::RemoveSector;
-namespace fs = std::filesystem;
 
 namespace {
-
-const std::string kRecognisedTail = "\x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.";
-const std::string kDiskA = "Disk A" + kRecognisedTail;
-const std::string kDiskB = "Disk B" + kRecognisedTail;
-const std::string kDiskC = "Disk C" + kRecognisedTail;
-const std::string kOpenFailed = "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76"
-                                "\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1.";
-
-std::string Cutting(const std::string& name) {
-    return "cutting ... " + name;
-}
-
-const std::vector<std::string> kDiskALines = {kDiskA, Cutting("DRIVER"), Cutting("MUS00"),
-                                              Cutting("MUS01"), Cutting("MUS02")};
-
-std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> out;
-    for (const auto& part : parts) {
-        out.insert(out.end(), part.begin(), part.end());
-    }
-    return out;
-}
 
 d88w::Sector& IdSector(Disk& disk) {
     return disk.tracks[79]->sectors[15];
@@ -44,50 +17,6 @@ Disk WithSignature(Disk disk, std::uint8_t first, std::uint8_t second) {
     IdSector(disk).data[1] = second;
     return disk;
 }
-
-class ToolTest : public ::testing::Test {
-protected:
-    RunResult RunOn(const std::vector<Disk>& disks) { return RunOnBytes(d88w::WriteImage(disks)); }
-    RunResult RunOnBytes(const Bytes& bytes) {
-        const std::string path = m_images.Write("image.d88", bytes);
-        return RunTool({path}, Work());
-    }
-    std::string Work() const { return m_work.Path().string(); }
-    fs::path InWork(const std::string& name) const { return m_work.Path() / name; }
-
-    std::set<std::string> WorkFiles() const {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_work.Path())) {
-            names.insert(entry.path().filename().string());
-        }
-        return names;
-    }
-
-    void ExpectFile(const std::string& name, const Bytes& expected) const {
-        bool exists = false;
-        const Bytes actual = ReadFileBytes(InWork(name), &exists);
-        EXPECT_TRUE(exists) << name << " missing";
-        EXPECT_TRUE(BytesEqual(expected, actual)) << name;
-    }
-    void ExpectSetFiles(const Disk& diskA, const std::set<std::string>& except = {}) const {
-        for (const d88w::FileRun& file : d88w::kSetFiles) {
-            if (except.count(file.name) == 0) {
-                const Bytes expected =
-                    d88w::ExpectedRun(diskA, file.track, file.firstSector, file.length);
-                ASSERT_EQ(expected.size(), static_cast<std::size_t>(file.length)) << file.name;
-                ExpectFile(file.name, expected);
-            }
-        }
-    }
-    void PutOldFile(const std::string& name, const std::string& content) const {
-        m_work.Write(name, ToBytes(content));
-    }
-
-    ScratchDir m_images;
-    ScratchDir m_work;
-};
-
-const std::set<std::string> kAllFiles = {"DRIVER", "MUS00", "MUS01", "MUS02"};
 
 } // namespace
 
@@ -233,15 +162,31 @@ TEST_F(ToolTest, StoredSizesLargerThanTheSizeCodeAreCutToIt) {
 
 TEST_F(ToolTest, DiskAIsCutEachTimeItOccurs) {
     const Disk first = d88w::SetDisk('A');
-    Disk second = d88w::SetDisk('A');
-    for (auto& track : second.tracks) {
-        for (d88w::Sector& sector : track ? track->sectors : std::vector<d88w::Sector>{}) {
-            sector.data[5] ^= 0xFF;
-        }
-    }
+    const Disk second = AlteredCopy(first);
     const RunResult run = RunOn({first, second});
     EXPECT_TRUE(BytesEqual(ConsoleLines(Join({kDiskALines, kDiskALines})), run.out));
     ExpectSetFiles(second);
+}
+
+TEST_F(ToolTest, TrackOffsetsPointingBackIntoDiskAAreAbsent) {
+    // A header-only disk after Disk A whose track table points back, by negative offsets, at
+    // Disk A's tracks: it has no track, so its identification sector is unreadable and the
+    // walk ends there. Disk A is cut once.
+    const Disk diskA = d88w::SetDisk('A');
+    const Bytes first = d88w::WriteDisk(diskA);
+    Disk echo;
+    echo.diskSize = 0x2B0;
+    for (int track = 0; track < d88w::kTrackCount; ++track) {
+        const std::size_t entry = 0x20 + 4 * static_cast<std::size_t>(track);
+        const std::int64_t offset = first[entry] | first[entry + 1] << 8 | first[entry + 2] << 16;
+        echo.trackOffsets[static_cast<std::size_t>(track)] =
+            static_cast<std::uint32_t>(offset - static_cast<std::int64_t>(first.size()));
+    }
+    const RunResult run = RunOn({diskA, echo, d88w::SetDisk('B')});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(BytesEqual(ConsoleLines(kDiskALines), run.out));
+    EXPECT_TRUE(run.err.empty());
+    ExpectSetFiles(diskA);
 }
 
 TEST_F(ToolTest, OnlyTheFirst64DisksAreWalked) {
@@ -317,9 +262,9 @@ TEST_F(ToolTest, WriteFailureIsReportedAndKeepsTheEarlierFile) {
     const Disk diskA = d88w::SetDisk('A');
     PutOldFile("DRIVER", "old driver");
     RunOptions options;
+    // As `ulimit -f` in a shell, with SIGXFSZ at its default action: the tool must not die.
     options.fileSizeLimit = 2000; // DRIVER (3328) and MUS00 (4608) cannot be written, 1536 can
-    const std::string path = m_images.Write("image.d88", d88w::WriteImage({diskA}));
-    const RunResult run = RunTool({path}, Work(), options);
+    const RunResult run = RunOn({diskA}, options);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(BytesEqual(ConsoleLines(kDiskALines), run.out));
     EXPECT_TRUE(BytesEqual(ConsoleLines({"d88cut: cannot write DRIVER: File too large",

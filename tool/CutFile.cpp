@@ -1,38 +1,51 @@
 #include "CutFile.h"
 
 #include "Globals.h"
+#include "Interrupts.h"
 #include "Messages.h"
-#include "ReplaceOutputFile.h"
+#include "StandardStreams.h"
+#include "TempFile.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
-// Beside the output, so that the final rename stays within one directory and one file system.
-constexpr char kTempSuffix[] = ".d88cut-tmp";
-
-const char* Reason(int error) {
-    return error != 0 ? std::strerror(error) : "unknown error";
+// Removes the temporary file after a failure; an interrupt then has nothing left to remove.
+void DiscardTempFile(const char* tempName) {
+    HoldInterrupts();
+    std::remove(tempName);
+    SetPendingTempFile(nullptr);
+    ReleaseInterrupts();
 }
 
-// Writes the bytes into a temporary file and renames it over `name` only once everything was
-// written and closed. A full disk or a file-size limit then leaves no truncated file behind.
+// Writes the bytes into a temporary file beside `name` and renames it over `name` only once
+// everything was written and closed. A full disk, a file-size limit or an interrupt then leaves
+// no truncated file behind, and a file of that name stays as it was until the new one is whole.
 bool WriteWholeFile(const char* name, const std::uint8_t* data, std::int32_t length) {
-    char tempName[FILENAME_MAX];
-    const int nameLength = std::snprintf(tempName, sizeof tempName, "%s%s", name, kTempSuffix);
-    if (nameLength < 0 || static_cast<std::size_t>(nameLength) >= sizeof tempName) {
-        std::fprintf(stderr, kCreateFailedFormat, name, std::strerror(ENAMETOOLONG));
-        return false;
-    }
-
+    // What a plain create would refuse is refused here too, before any file is made: a file
+    // the user may not write stays, even though the directory would allow replacing it.
+    ExistingFile existing;
     errno = 0;
-    g_outFile = std::fopen(tempName, "wb");
-    if (g_outFile == nullptr) {
+    if (!InspectExistingFile(name, existing)) {
         std::fprintf(stderr, kCreateFailedFormat, name, Reason(errno));
         return false;
     }
+
+    char tempName[kTempNameSize];
+    HoldInterrupts();
+    errno = 0;
+    g_outFile = CreateTempFile(name, existing, tempName);
+    const int createError = errno;
+    if (g_outFile != nullptr) {
+        SetPendingTempFile(tempName);
+    }
+    ReleaseInterrupts();
+    if (g_outFile == nullptr) {
+        std::fprintf(stderr, kCreateFailedFormat, name, Reason(createError));
+        return false;
+    }
+
     const auto wanted = static_cast<std::size_t>(length);
     errno = 0;
     const bool written = std::fwrite(data, 1, wanted, g_outFile) == wanted;
@@ -43,15 +56,22 @@ bool WriteWholeFile(const char* name, const std::uint8_t* data, std::int32_t len
     const int error = written ? errno : writeError;
     g_outFile = nullptr;
     if (!written || !closed) {
-        std::remove(tempName);
+        DiscardTempFile(tempName);
         std::fprintf(stderr, kWriteFailedFormat, name, Reason(error));
         return false;
     }
 
+    // A link named `name` is replaced, never followed.
+    HoldInterrupts();
     errno = 0;
-    if (!ReplaceOutputFile(tempName, name)) {
-        const int replaceError = errno;
+    const bool replaced = ReplaceWithTempFile(tempName, name);
+    const int replaceError = errno;
+    if (!replaced) {
         std::remove(tempName);
+    }
+    SetPendingTempFile(nullptr);
+    ReleaseInterrupts();
+    if (!replaced) {
         std::fprintf(stderr, kCreateFailedFormat, name, Reason(replaceError));
         return false;
     }
@@ -72,10 +92,12 @@ bool CutFile(const char* name, std::int32_t track, std::int32_t c, std::int32_t 
     if (delivered == 0) {
         return false;
     }
-    std::printf(kProgressFormat, name);
+    char progress[sizeof kProgressFormat + kTempNameSize];
+    std::snprintf(progress, sizeof progress, kProgressFormat, name);
+    PrintOut(progress);
     // The progress line reaches the console before any report about this file, even when both
     // streams go to one redirected file.
-    std::fflush(stdout);
+    FlushOut();
 
     // A run that broke off in the middle: the rest of the buffer holds bytes of earlier reads,
     // which must never end up in a file.

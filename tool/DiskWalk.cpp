@@ -4,13 +4,33 @@
 #include "Identify.h"
 #include "Messages.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <string>
 
 namespace {
 
 // Every disk of the set numbers its sectors 1 to 16 on every track.
 constexpr std::int32_t kFirstSector = 1;
 constexpr std::int32_t kLastSector = 16;
+
+// The path as given, with control bytes shown as \xNN: a crafted name cannot move the cursor,
+// clear the screen or retitle the terminal. Other bytes stay, so that a path in UTF-8 or
+// Shift_JIS still reads as it is.
+std::string EscapeControlBytes(const char* text) {
+    std::string out;
+    for (const char* p = text; *p != '\0'; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            out += escaped;
+        } else {
+            out += static_cast<char>(byte);
+        }
+    }
+    return out;
+}
 
 } // namespace
 
@@ -25,8 +45,16 @@ int RunDiskWalk(int argc, char** argv) {
         std::fprintf(stderr, kUsageFormat, argc > 0 ? argv[0] : "d88cut");
         return 1;
     }
+    errno = 0;
     if (!g_image.Open(argv[1])) {
+        const int error = errno;
         std::fputs(kOpenFailedMessage, stderr);
+        // The message above names no file; a pipe or a terminal needs saying why, as it opens
+        // fine and only cannot be read as an image.
+        if (error == ESPIPE) {
+            std::fprintf(stderr, kCannotPositionFormat, EscapeControlBytes(argv[1]).c_str(),
+                         Reason(error));
+        }
         return 1;
     }
     // The image stays open until g_image is destroyed at exit.

@@ -4,8 +4,7 @@
 #include "Extract.h"
 #include "Globals.h"
 #include "Messages.h"
-
-#include <cstdio>
+#include "StandardStreams.h"
 
 std::int32_t ReadIdentificationSector(D88Image& image, std::uint8_t* buffer) {
     // A request of exactly one sector delivers all 256 bytes or nothing.
@@ -33,14 +32,14 @@ bool IdentifyDisk() {
     }
     switch (SetDiskLetter(g_buffer)) {
     case 'A':
-        std::fputs(kDiskAMessage, stdout);
+        PrintOut(kDiskAMessage);
         ExtractDiskA();
         break;
     case 'B':
-        std::fputs(kDiskBMessage, stdout);
+        PrintOut(kDiskBMessage);
         break;
     case 'C':
-        std::fputs(kDiskCMessage, stdout);
+        PrintOut(kDiskCMessage);
         break;
     default:
         break;

@@ -1,5 +1,12 @@
 #include "DiskWalk.h"
+#include "Interrupts.h"
+#include "StandardStreams.h"
 
 int main(int argc, char** argv) {
-    return RunDiskWalk(argc, argv);
+    KeepStandardDescriptors();
+    InstallInterruptHandlers();
+    const int status = RunDiskWalk(argc, argv);
+    // The files are cut whatever became of standard output; the status stays the walk's.
+    ReportStandardOutputFailure();
+    return status;
 }

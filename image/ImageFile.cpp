@@ -1,0 +1,86 @@
+// 64-bit offsets for the stdio stream also on 32-bit POSIX systems.
+#define _FILE_OFFSET_BITS 64
+
+#include "ImageFile.h"
+
+#include <cerrno>
+#include <limits>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+#endif
+
+#ifdef _WIN32
+
+std::FILE* OpenImageFile(const char* path) {
+    // A directory does not open here; a pipe, a console or a device does, and only a disk file
+    // can be positioned.
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        return nullptr;
+    }
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        std::fclose(file);
+        errno = ESPIPE;
+        return nullptr;
+    }
+    return file;
+}
+
+bool SeekImageFile(std::FILE* file, std::int64_t offset, int origin) {
+    // fseek takes a long, which is 32 bits here: an image's second disk at 2 GiB would be out of
+    // its reach.
+    return _fseeki64(file, offset, origin) == 0;
+}
+
+#else
+
+std::FILE* OpenImageFile(const char* path) {
+    // Non-blocking, so that a FIFO nobody writes to is refused instead of hanging the run.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    // On Linux a directory opens and its reads fail only later; a pipe's reads work, but the
+    // reader's seeks do not. Both are refused here, before a byte is read.
+    struct stat status;
+    int error = 0;
+    if (fstat(fd, &status) != 0) {
+        error = errno;
+    } else if (S_ISDIR(status.st_mode)) {
+        error = EISDIR;
+    } else if (lseek(fd, 0, SEEK_SET) < 0) {
+        error = errno;
+    } else {
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            error = errno;
+        }
+    }
+    if (error == 0) {
+        if (std::FILE* file = fdopen(fd, "rb")) {
+            return file;
+        }
+        error = errno;
+    }
+    close(fd);
+    errno = error;
+    return nullptr;
+}
+
+bool SeekImageFile(std::FILE* file, std::int64_t offset, int origin) {
+    if (offset < std::numeric_limits<off_t>::min() || offset > std::numeric_limits<off_t>::max()) {
+        return false;
+    }
+    return fseeko(file, static_cast<off_t>(offset), origin) == 0;
+}
+
+#endif

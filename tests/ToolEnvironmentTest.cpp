@@ -1,0 +1,345 @@
+// d88cut where the world is not as it should be: input that is no image file, a standard output
+// that fails, names planted in the working directory, permissions, other runs at the same time
+// and interrupts at any moment. The files are always either the earlier ones or whole new ones.
+#include "ToolFixture.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <random>
+#include <thread>
+
+using namespace testsupport;
+using d88w::RemoveSector;
+
+namespace {
+
+const std::string kPosixPath = "/dev/stdin is a POSIX path: wine opens it as a device";
+const std::string kControlBytesName = "a Windows file name cannot hold the control bytes of the "
+                                      "FIFO's name";
+const std::string kPosixSignals = "a POSIX signal sent to wine is no console event for the "
+                                  "Windows program it runs";
+
+std::string CannotPosition(const std::string& shownPath) {
+    return "d88cut: cannot read " + shownPath +
+           " as an image: it cannot be positioned (Illegal seek)";
+}
+
+unsigned ModeOf(const fs::path& path) {
+    struct stat status {};
+    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+    return static_cast<unsigned>(status.st_mode & 07777);
+}
+
+} // namespace
+
+// --- Kinds of input ----------------------------------------------------------------------------
+
+enum class InputKind { Directory, Fifo, Pipe, StdinFile };
+
+struct InputCase {
+    const char* what;
+    InputKind kind;
+};
+
+void PrintTo(const InputCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class InputKinds : public ToolTest, public ::testing::WithParamInterface<InputCase> {};
+
+TEST_P(InputKinds, OnlyAFileThatCanBePositionedIsRead) {
+    const InputKind kind = GetParam().kind;
+    if (ToolRunsEmulated() && kind != InputKind::Directory) {
+        GTEST_SKIP() << (kind == InputKind::Fifo ? kControlBytesName : kPosixPath);
+    }
+    // Small enough to sit in a pipe whole.
+    const Disk diskA = d88w::CompactSetDisk('A');
+    const Bytes image = d88w::WriteImage({diskA});
+    RunOptions options;
+    std::string arg = "/dev/stdin";
+    Bytes err;
+    switch (kind) {
+    case InputKind::Directory:
+        arg = m_images.Path().string();
+        err = ConsoleLines({kOpenFailed});
+        break;
+    case InputKind::Fifo: {
+        // Nobody writes to it: the tool must not wait. The name would retitle the terminal and
+        // clear the screen if it were printed as it is.
+        const fs::path fifo = m_images.Path() / "a\x1b]0;x\x07\x1b[2J.d88";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        arg = fifo.string();
+        err = ConsoleLines(
+            {kOpenFailed,
+             CannotPosition((m_images.Path() / "a\\x1B]0;x\\x07\\x1B[2J.d88").string())});
+        break;
+    }
+    case InputKind::Pipe: // as `d88cut <(cat image.d88)`
+        options.stdinPipe = image;
+        err = ConsoleLines({kOpenFailed, CannotPosition(arg)});
+        break;
+    case InputKind::StdinFile:
+        options.stdinPath = WriteImage(image);
+        break;
+    }
+    const RunResult run = RunTool({arg}, Work(), options);
+    EXPECT_TRUE(BytesEqual(err, run.err));
+    if (kind == InputKind::StdinFile) {
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(BytesEqual(ConsoleLines(kDiskALines), run.out));
+        ExpectSetFiles(diskA);
+        EXPECT_EQ(WorkFiles(), kAllFiles);
+    } else {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.out.empty());
+        EXPECT_TRUE(WorkFiles().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputKinds,
+    ::testing::Values(InputCase{"directory", InputKind::Directory},
+                      InputCase{"FIFO", InputKind::Fifo}, InputCase{"pipe", InputKind::Pipe},
+                      InputCase{"stdin with a file behind", InputKind::StdinFile}),
+    [](const auto& info) { return CaseName(info.param.what); });
+
+// --- Kinds of standard output ------------------------------------------------------------------
+
+struct OutputCase {
+    const char* what;
+    StdoutKind kind;
+    // The last line on standard error, after the walk's own report; empty for none.
+    const char* failure;
+};
+
+void PrintTo(const OutputCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class StdoutKinds : public ToolTest, public ::testing::WithParamInterface<OutputCase> {};
+
+TEST_P(StdoutKinds, NeverChangeTheCuttingAndAFailureIsReportedOnceAtTheEnd) {
+    // MUS00's run breaks off, so that the walk itself reports something before the end.
+    Disk diskA = d88w::SetDisk('A');
+    RemoveSector(diskA, 74, 2);
+    const std::string shortRun =
+        "d88cut: MUS00 not written: only 3584 of 4608 bytes could be read from the image";
+    RunOptions options;
+    options.stdoutKind = GetParam().kind;
+    const RunResult run = RunOn({diskA}, options);
+    EXPECT_EQ(run.status, 0);
+    if (GetParam().kind == StdoutKind::SharedWithStderr) {
+        // One file for both streams: each progress line comes before the report on its file.
+        EXPECT_TRUE(BytesEqual(ConsoleLines({kDiskA, Cutting("DRIVER"), Cutting("MUS00"), shortRun,
+                                             Cutting("MUS01"), Cutting("MUS02")}),
+                               run.out));
+    } else {
+        std::vector<std::string> err = {shortRun};
+        if (*GetParam().failure != '\0') {
+            err.push_back(GetParam().failure);
+        }
+        EXPECT_TRUE(BytesEqual(ConsoleLines(err), run.err));
+    }
+    ExpectSetFiles(diskA, {"MUS00"});
+    EXPECT_EQ(WorkFiles(), (std::set<std::string>{"DRIVER", "MUS01", "MUS02"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StdoutKinds,
+    ::testing::Values(
+        OutputCase{"full", StdoutKind::Full,
+                   "d88cut: cannot write standard output: No space left on device"},
+        OutputCase{"closed", StdoutKind::Closed,
+                   "d88cut: cannot write standard output: Bad file descriptor"},
+        // As `d88cut image.d88 | head -n1` once head has its line: not worth a report.
+        OutputCase{"closed pipe", StdoutKind::ClosedPipe, ""},
+        OutputCase{"shared with standard error", StdoutKind::SharedWithStderr, ""}),
+    [](const auto& info) { return CaseName(info.param.what); });
+
+// --- Names planted in the working directory ----------------------------------------------------
+
+TEST_F(ToolTest, PlantedNamesAreNeverOpenedOrFollowed) {
+    // At the temporary names earlier versions used: a link to a file of the user's, a FIFO that
+    // would hang an open, a directory. At DRIVER itself: a link, which is replaced.
+    const std::string victim = m_images.Write("victim", ToBytes("the user's file"));
+    const std::string linked = m_images.Write("linked", ToBytes("DRIVER's link target"));
+    fs::create_symlink(victim, InWork("DRIVER.d88cut-tmp"));
+    ASSERT_EQ(mkfifo(InWork("MUS00.d88cut-tmp").c_str(), 0600), 0);
+    fs::create_directory(InWork("MUS01.d88cut-tmp"));
+    fs::create_symlink(linked, InWork("DRIVER"));
+    const std::set<std::string> planted = {"DRIVER.d88cut-tmp", "MUS00.d88cut-tmp",
+                                           "MUS01.d88cut-tmp"};
+
+    const Disk diskA = d88w::SetDisk('A');
+    const RunResult run = RunOn({diskA});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(BytesEqual(ConsoleLines(kDiskALines), run.out));
+    EXPECT_TRUE(run.err.empty()) << std::string(run.err.begin(), run.err.end());
+    EXPECT_FALSE(fs::is_symlink(InWork("DRIVER")));
+    ExpectSetFiles(diskA);
+    EXPECT_TRUE(BytesEqual(ToBytes("the user's file"), ReadFileBytes(victim)));
+    EXPECT_TRUE(BytesEqual(ToBytes("DRIVER's link target"), ReadFileBytes(linked)));
+    std::set<std::string> expected = kAllFiles;
+    expected.insert(planted.begin(), planted.end());
+    EXPECT_EQ(WorkFiles(), expected);
+}
+
+// --- Permissions -------------------------------------------------------------------------------
+
+TEST_F(ToolTest, PermissionBitsAreThoseOfAPlainCreate) {
+    if (ToolRunsEmulated()) {
+        GTEST_SKIP() << "Windows keeps no POSIX permission bits";
+    }
+    // New files get 0666 less the umask; replaced ones keep their own bits, even bits the
+    // umask would take away.
+    PutOldFile("DRIVER", "old driver");
+    fs::permissions(InWork("DRIVER"), static_cast<fs::perms>(0600));
+    PutOldFile("MUS00", "old mus00");
+    fs::permissions(InWork("MUS00"), static_cast<fs::perms>(0606));
+    RunOptions options;
+    options.umask = 027;
+    const Disk diskA = d88w::SetDisk('A');
+    const RunResult run = RunOn({diskA}, options);
+    EXPECT_TRUE(run.err.empty()) << std::string(run.err.begin(), run.err.end());
+    ExpectSetFiles(diskA);
+    EXPECT_EQ(ModeOf(InWork("DRIVER")), 0600u);
+    EXPECT_EQ(ModeOf(InWork("MUS00")), 0606u);
+    EXPECT_EQ(ModeOf(InWork("MUS01")), 0640u);
+    EXPECT_EQ(ModeOf(InWork("MUS02")), 0640u);
+}
+
+TEST_F(ToolTest, FileTheUserMayNotWriteIsNotReplaced) {
+    if (ToolRunsEmulated()) {
+        GTEST_SKIP() << "Windows keeps no POSIX permission bits";
+    }
+    std::string why;
+    if (!CanRunUnprivileged(why)) {
+        GTEST_SKIP() << why;
+    }
+    // The directory lets anybody replace DRIVER by a rename; a plain create would still be
+    // refused, and so is the tool. Root passes every permission check, so the run drops to
+    // nobody.
+    PutOldFile("DRIVER", "old driver");
+    fs::permissions(InWork("DRIVER"), static_cast<fs::perms>(0444));
+    fs::permissions(m_work.Path(), fs::perms::all);
+    fs::permissions(m_images.Path(), static_cast<fs::perms>(0755));
+    const Disk diskA = d88w::SetDisk('A');
+    const std::string image = WriteImage(d88w::WriteImage({diskA}));
+    fs::permissions(image, static_cast<fs::perms>(0644));
+    RunOptions options;
+    options.unprivileged = true;
+    const RunResult run = RunTool({image}, Work(), options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(BytesEqual(ConsoleLines(kDiskALines), run.out));
+    EXPECT_TRUE(
+        BytesEqual(ConsoleLines({"d88cut: cannot create DRIVER: Permission denied"}), run.err));
+    ExpectFile("DRIVER", ToBytes("old driver"));
+    ExpectSetFiles(diskA, {"DRIVER"});
+    EXPECT_EQ(WorkFiles(), kAllFiles);
+}
+
+// --- Runs at the same time ---------------------------------------------------------------------
+
+TEST_F(ToolTest, ConcurrentRunsInOneDirectoryEachWriteWholeFiles) {
+    // Rounds of runs on two different images at once, all in one directory: every run reports
+    // only its own progress, and every file is whole and from one image.
+    const Disk first = d88w::SetDisk('A');
+    const Disk second = AlteredCopy(first);
+    const std::string firstPath = WriteImage(d88w::WriteImage({first}), "first.d88");
+    const std::string secondPath = WriteImage(d88w::WriteImage({second}), "second.d88");
+    const int rounds = ToolRunsEmulated() ? 3 : 25;
+    constexpr int kPairsPerRound = 4;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<std::unique_ptr<ToolRun>> runs;
+        for (int pair = 0; pair < kPairsPerRound; ++pair) {
+            runs.push_back(std::make_unique<ToolRun>(std::vector<std::string>{firstPath}, Work()));
+            runs.push_back(std::make_unique<ToolRun>(std::vector<std::string>{secondPath}, Work()));
+        }
+        for (const auto& run : runs) {
+            const RunResult result = run->Wait();
+            EXPECT_EQ(result.status, 0);
+            EXPECT_TRUE(BytesEqual(ConsoleLines(kDiskALines), result.out));
+            EXPECT_TRUE(result.err.empty()) << std::string(result.err.begin(), result.err.end());
+        }
+        ASSERT_EQ(WorkFiles(), kAllFiles) << "round " << round;
+        for (const d88w::FileRun& file : d88w::kSetFiles) {
+            const Bytes actual = ReadFileBytes(InWork(file.name));
+            ASSERT_TRUE(actual == SetFile(first, file) || actual == SetFile(second, file))
+                << file.name << " in round " << round << " is from neither image";
+        }
+    }
+}
+
+// --- Interrupts --------------------------------------------------------------------------------
+
+TEST_F(ToolTest, InterruptsLeaveNoStrayFileAndNoPartialFile) {
+    if (ToolRunsEmulated()) {
+        GTEST_SKIP() << kPosixSignals;
+    }
+    // Many runs, each sent SIGINT, SIGTERM or SIGHUP at a random moment from its start to a
+    // little past its usual end. Each working directory holds earlier files of every name.
+    const Disk diskA = d88w::SetDisk('A');
+    const std::string image = WriteImage(d88w::WriteImage({diskA}));
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunTool({image}, Work()).status, 0);
+    const auto usual = std::chrono::steady_clock::now() - started;
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long long> moment(0, (usual * 3 / 2).count());
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+    constexpr int kWaves = 50;
+    constexpr int kRunsPerWave = 12;
+    for (int wave = 0; wave < kWaves; ++wave) {
+        std::vector<std::unique_ptr<ScratchDir>> dirs;
+        std::vector<std::unique_ptr<ToolRun>> runs;
+        std::vector<std::pair<std::chrono::steady_clock::time_point, int>> sends;
+        std::vector<int> sent(kRunsPerWave);
+        for (int i = 0; i < kRunsPerWave; ++i) {
+            dirs.push_back(std::make_unique<ScratchDir>());
+            for (const std::string& name : kAllFiles) {
+                dirs.back()->Write(name, ToBytes("old " + name));
+            }
+            sent[static_cast<std::size_t>(i)] = signals[random() % 3];
+            const auto at = std::chrono::steady_clock::now() +
+                            std::chrono::steady_clock::duration(moment(random));
+            runs.push_back(std::make_unique<ToolRun>(std::vector<std::string>{image},
+                                                     dirs.back()->Path().string()));
+            sends.emplace_back(at, i);
+        }
+        std::sort(sends.begin(), sends.end());
+        for (const auto& send : sends) {
+            std::this_thread::sleep_until(send.first);
+            runs[static_cast<std::size_t>(send.second)]->Signal(
+                sent[static_cast<std::size_t>(send.second)]);
+        }
+        for (int i = 0; i < kRunsPerWave; ++i) {
+            const auto index = static_cast<std::size_t>(i);
+            const RunResult result = runs[index]->Wait();
+            // Ended by the signal as its default action ends a process, or done before it came.
+            if (result.signal != 0) {
+                EXPECT_EQ(result.signal, sent[index]);
+            } else {
+                EXPECT_EQ(result.status, 0);
+            }
+            EXPECT_TRUE(result.err.empty()) << std::string(result.err.begin(), result.err.end());
+            std::set<std::string> names;
+            for (const auto& entry : fs::directory_iterator(dirs[index]->Path())) {
+                names.insert(entry.path().filename().string());
+            }
+            ASSERT_EQ(names, kAllFiles) << "wave " << wave << " run " << i;
+            for (const d88w::FileRun& file : d88w::kSetFiles) {
+                const Bytes actual = ReadFileBytes(dirs[index]->Path() / file.name);
+                ASSERT_TRUE(actual == ToBytes(std::string("old ") + file.name) ||
+                            actual == SetFile(diskA, file))
+                    << file.name << " is neither the earlier file nor the whole new one";
+            }
+        }
+    }
+}

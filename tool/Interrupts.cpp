@@ -1,0 +1,129 @@
+#include "Interrupts.h"
+
+#include "TempFile.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Written only while interrupts are held, read only by the handler.
+char g_pendingPath[kTempNameSize];
+volatile std::sig_atomic_t g_hasPending = 0;
+
+} // namespace
+
+void SetPendingTempFile(const char* path) {
+    if (path == nullptr) {
+        g_hasPending = 0;
+        return;
+    }
+    std::strncpy(g_pendingPath, path, sizeof g_pendingPath - 1);
+    g_pendingPath[sizeof g_pendingPath - 1] = '\0';
+    // The name is complete before the handler can see the flag.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    g_hasPending = 1;
+}
+
+#ifdef _WIN32
+
+namespace {
+
+// The console's control handler runs on a thread of its own, so a lock stands in for blocking
+// signals.
+CRITICAL_SECTION g_lock;
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
+        return FALSE;
+    }
+    // Never left: the main thread must not create or rename another file before the process
+    // ends. The file is open with delete sharing, so it can go while the main thread holds it.
+    EnterCriticalSection(&g_lock);
+    if (g_hasPending != 0) {
+        DeleteFileA(g_pendingPath);
+    }
+    // The default handler then ends the process as the event would have.
+    return FALSE;
+}
+
+} // namespace
+
+void InstallInterruptHandlers() {
+    InitializeCriticalSection(&g_lock);
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+void HoldInterrupts() {
+    EnterCriticalSection(&g_lock);
+}
+
+void ReleaseInterrupts() {
+    LeaveCriticalSection(&g_lock);
+}
+
+#else
+
+namespace {
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+sigset_t g_maskBefore;
+
+sigset_t EndingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int sig : kEndingSignals) {
+        sigaddset(&set, sig);
+    }
+    return set;
+}
+
+// Only async-signal-safe calls: unlink, sigaction, raise.
+extern "C" void OnEndingSignal(int sig) {
+    if (g_hasPending != 0) {
+        unlink(g_pendingPath);
+    }
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(sig, &action, nullptr);
+    // Blocked while this handler runs; delivered, with the default action, when it returns.
+    raise(sig);
+}
+
+} // namespace
+
+void InstallInterruptHandlers() {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct sigaction action {};
+    action.sa_handler = OnEndingSignal;
+    action.sa_mask = EndingSignals();
+    for (const int sig : kEndingSignals) {
+        struct sigaction before {};
+        if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) {
+            continue;
+        }
+        sigaction(sig, &action, nullptr);
+    }
+}
+
+void HoldInterrupts() {
+    const sigset_t set = EndingSignals();
+    sigprocmask(SIG_BLOCK, &set, &g_maskBefore);
+}
+
+void ReleaseInterrupts() {
+    // The mask as it was: signals the tool was started with blocked stay blocked.
+    sigprocmask(SIG_SETMASK, &g_maskBefore, nullptr);
+}
+
+#endif

@@ -1,0 +1,31 @@
+// The temporary file an output file is written to before it is renamed over its name, and what
+// a plain create of that name would have found there.
+#pragma once
+
+#include <cstdio>
+
+// Room for "NAME.d88cut-" and 16 hex digits.
+constexpr int kTempNameSize = 40;
+
+// What stands at an output file's name before it is replaced.
+struct ExistingFile {
+    bool keepMode = false; // a regular file whose permission bits the new file takes over
+    unsigned mode = 0;
+};
+
+// Looks at `name` without following a link there. False, with errno set, where a plain create
+// would fail too: a directory (EISDIR), a file the process may not write (EACCES, EROFS).
+// A link, a FIFO or anything else is not opened: the rename replaces it.
+bool InspectExistingFile(const char* name, ExistingFile& existing);
+
+// Creates a new, empty file in the current directory, beside `name`, under a name made of
+// `name` and 64 random bits, written to `tempName`, and opens it for binary writing. The create
+// is exclusive: nothing already there, a planted link, FIFO or another run's file, is ever
+// opened. Its permission bits are those of a plain create (0666 less the umask), or the
+// existing file's. Returns nullptr with errno set on failure.
+std::FILE* CreateTempFile(const char* name, const ExistingFile& existing,
+                          char (&tempName)[kTempNameSize]);
+
+// Renames the temporary file over `name`, replacing an existing file or link of that name in
+// one step. On failure returns false with errno set to the reason, and `name` is untouched.
+bool ReplaceWithTempFile(const char* tempName, const char* name);
