@@ -47,10 +47,19 @@ int main(int argc, char** argv) {
     }
     errno = 0;
     if (!g_reader.Open(path)) {
-        std::fprintf(stderr, "d88info: cannot open %s: %s\n", path,
-                     errno != 0 ? std::strerror(errno) : "unknown error");
+        const char* reason = errno != 0 ? std::strerror(errno) : "unknown error";
+        Output err(stderr);
+        err.Put("d88info: cannot open ");
+        PrintEscaped(path, err);
+        err.Printf(": %s\n", reason);
         return 1;
     }
-    PrintReport(g_reader, path, tracks, stdout);
+    Output out(stdout);
+    PrintReport(g_reader, path, tracks, out);
+    if (!out.Finish()) {
+        std::fprintf(stderr, "d88info: cannot write standard output: %s\n",
+                     std::strerror(out.Error()));
+        return 1;
+    }
     return 0;
 }
