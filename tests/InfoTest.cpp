@@ -186,11 +186,16 @@ TEST_P(InfoCommandLine, AnswersWithUsageOrError) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, InfoCommandLine,
     ::testing::Values(
-        CommandCase{"no argument", {}, 1, false, "Usage: d88info [--tracks] IMAGE\n"},
         CommandCase{
-            "two images", {"a.d88", "b.d88"}, 1, false, "Usage: d88info [--tracks] IMAGE\n"},
+            "no argument", {}, 1, false, "Usage: d88info [--tracks] [--check] [--json] IMAGE\n"},
+        CommandCase{"two images",
+                    {"a.d88", "b.d88"},
+                    1,
+                    false,
+                    "Usage: d88info [--tracks] [--check] [--json] IMAGE\n"},
         CommandCase{"unknown option", {"--bogus", "a.d88"}, 1, false, "Usage: d88info"},
-        CommandCase{"help", {"--help"}, 0, true, "Usage: d88info [--tracks] IMAGE\n"},
+        CommandCase{
+            "help", {"--help"}, 0, true, "Usage: d88info [--tracks] [--check] [--json] IMAGE\n"},
         CommandCase{"missing image",
                     {"/nonexistent/x.d88"},
                     1,
