@@ -129,8 +129,9 @@ void Checker::CheckHeaderFields(const DiskHeader& header, std::int64_t offset) {
 }
 
 std::vector<TrackSpan> Checker::CheckTrackTable(const DiskHeader& header, std::int32_t size) {
+    // Entries 160 to 163 of a short table hold track data, so only the first 160 tell.
     std::int32_t lowest = 0;
-    for (int track = 0; track < d88::kTrackCount; ++track) {
+    for (int track = 0; track < kShortTableEntries; ++track) {
         const std::int32_t offset = header.GetTrackOffset(track);
         if (offset > 0 && (lowest == 0 || offset < lowest)) {
             lowest = offset;

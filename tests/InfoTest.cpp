@@ -1,6 +1,6 @@
 // d88info run as a user runs it, on built fixtures and on the real samples, and checked against
 // what d88cut does with the same image.
-#include "ToolRunner.h"
+#include "InfoSupport.h"
 
 #include <chrono>
 #include <filesystem>
@@ -11,16 +11,6 @@ using d88w::RemoveSector;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Text(const Bytes& bytes) {
-    return std::string(bytes.begin(), bytes.end());
-}
-
-RunResult RunInfo(const std::vector<std::string>& args, const std::string& cwd) {
-    RunOptions options;
-    options.exe = D88INFO_EXE_PATH;
-    return RunTool(args, cwd, options);
-}
 
 std::string DiskLines(int index, std::size_t offset, const Disk& disk, const char* media,
                       const char* name, int tracks) {
