@@ -2,7 +2,6 @@
 // the exit status (2 for an anomaly, 0 when only notes are found).
 #include "InfoSupport.h"
 
-#include <chrono>
 #include <functional>
 
 using namespace testsupport;
@@ -269,22 +268,12 @@ TEST(InfoCheckClean, SampleSetAndRealImages) {
 // tracks starting one header apart in it: the check reads a bounded number of records a track
 // and lists a bounded number of findings a disk, and says how many it left out.
 TEST(InfoCheckBounded, HostileChains) {
-    constexpr int kChainHeaders = d88w::kTrackCount + 300;
-    Disk chain;
-    chain.trailer.assign(16 * kChainHeaders, 0);
-    for (int i = 0; i < kChainHeaders; ++i) {
-        chain.trailer[16 * i + 4] = 0xFF;
-        chain.trailer[16 * i + 5] = 0xFF;
-    }
-    for (int t = 0; t < d88w::kTrackCount; ++t) {
-        chain.trackOffsets[t] = static_cast<std::uint32_t>(d88w::kHeaderSize + 16 * t);
-    }
+    const Disk chain = ChainDisk(d88w::kTrackCount + 300, 0xFFFF);
     ScratchDir dir;
     const std::string path = dir.Write("chain.d88", d88w::WriteImage(std::vector<Disk>(64, chain)));
-    const auto start = std::chrono::steady_clock::now();
-    const RunResult info = RunInfo({"--check", path}, dir.Path().string());
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
-    EXPECT_LT(seconds.count(), 60.0);
+    double seconds = 0;
+    const RunResult info = RunInfoTimed({"--check", path}, dir.Path().string(), seconds);
+    EXPECT_LT(seconds, 60.0);
     EXPECT_EQ(info.status, 2);
     // Some 64 x 164 x 256 findings, of which 100 a disk are listed.
     const std::string out = Text(info.out);

@@ -2,7 +2,6 @@
 // what d88cut does with the same image.
 #include "InfoSupport.h"
 
-#include <chrono>
 #include <filesystem>
 
 using namespace testsupport;
@@ -274,11 +273,7 @@ TEST_F(InfoTest, PathIsEscaped) {
 // --tracks write gigabytes.
 TEST_F(InfoTest, TracksOfAHostileChainAreBounded) {
     constexpr std::uint32_t kChain = 1u << 20;
-    Disk chain;
-    chain.trailer.assign(kChain, 0);
-    for (int t = 0; t < d88w::kTrackCount; ++t) {
-        chain.trackOffsets[t] = static_cast<std::uint32_t>(d88w::kHeaderSize + 16 * t);
-    }
+    const Disk chain = ChainDisk(kChain / 16, 0);
     Disk repeated;
     repeated.diskSize = 0;
     const auto chainSize = static_cast<std::uint32_t>(d88w::kHeaderSize + kChain);
@@ -287,10 +282,9 @@ TEST_F(InfoTest, TracksOfAHostileChainAreBounded) {
     }
     const std::string image = Write({chain, repeated});
 
-    const auto start = std::chrono::steady_clock::now();
-    const RunResult info = RunInfo({"--tracks", image}, m_work.Path().string());
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
-    EXPECT_LT(seconds.count(), 20.0);
+    double seconds = 0;
+    const RunResult info = RunInfoTimed({"--tracks", image}, m_work.Path().string(), seconds);
+    EXPECT_LT(seconds, 20.0);
     EXPECT_EQ(info.status, 0);
     const std::string out = Text(info.out);
     // Two disks listed (the repeats are not), at most 256 IDs of 16 bytes per track.
