@@ -264,6 +264,26 @@ TEST(InfoCheckClean, SampleSetAndRealImages) {
     }
 }
 
+// The README's worked example: the sample set with one DRIVER sector marked data CRC error.
+TEST(InfoCheckClean, SampleSetWithACrcError) {
+    ScratchDir dir;
+    RunOptions writer;
+    writer.exe = D88CUT_SAMPLE_SET_PATH;
+    ASSERT_EQ(RunTool({"--crc-error", "bad.d88"}, dir.Path().string(), writer).status, 0);
+    const RunResult info = RunInfo({"--check", "bad.d88"}, dir.Path().string());
+    EXPECT_EQ(info.status, 2);
+    const std::string out = Text(info.out);
+    EXPECT_NE(out.find("disk 0: d88cut: DRIVER: cut, 3328 bytes\n"
+                       "disk 0: d88cut: DRIVER: track 72 R 7: data CRC error\n"
+                       "disk 0: d88cut: MUS00: cut, 4608 bytes\n"),
+              std::string::npos)
+        << out;
+    const std::string tail = "\ncheck: anomaly: disk 0: track 72: sector 6 (R 7): status 0xB0 "
+                             "data CRC error\ncheck: 1 anomaly, 0 notes\n";
+    ASSERT_GE(out.size(), tail.size());
+    EXPECT_EQ(tail, out.substr(out.size() - tail.size()));
+}
+
 // 64 disks, each with a chain of empty headers whose count 0xFFFF never ends a track, and 164
 // tracks starting one header apart in it: the check reads a bounded number of records a track
 // and lists a bounded number of findings a disk, and says how many it left out.
