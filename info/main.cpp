@@ -13,7 +13,8 @@ constexpr char kHelp[] =
     "Shows every disk of a D88 image: its offset, size, media type, name and tracks, and what\n"
     "d88cut does with it (Disk A, B or C of the set, no signature, or where its walk ends).\n"
     "  --tracks  also list every present track's sector IDs in stored order\n"
-    "  --help    show this text\n";
+    "  --help    show this text\n"
+    "  --version show the version\n";
 
 D88Image g_reader;
 
@@ -28,6 +29,10 @@ int main(int argc, char** argv) {
         if (!optionsDone && std::strcmp(arg, "--help") == 0) {
             std::fputs(kUsage, stdout);
             std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (!optionsDone && std::strcmp(arg, "--version") == 0) {
+            std::fputs("d88info (d88cut) " D88CUT_VERSION "\n", stdout);
             return 0;
         }
         if (!optionsDone && std::strcmp(arg, "--tracks") == 0) {
