@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes a release's three packages and prints where they are: the Debian package and the .tar.gz
 # from the Linux build tree build/, the Windows .zip from the MinGW-w64 cross build build-win/.
+# Arguments go to both configurations, e.g. -DD88CUT_MAINTAINER="Name <address>".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -8,8 +9,8 @@ jobs=$(nproc)
 # A release is an optimised, static, uninstrumented build, whatever the trees were set up for.
 release=(-DCMAKE_BUILD_TYPE=Release -DD88CUT_STATIC=ON -DD88CUT_SANITIZE=OFF -DD88CUT_FUZZ=OFF)
 
-cmake -S . -B build "${release[@]}"
-cmake -S . -B build-win --toolchain cmake/mingw-w64-x86_64.cmake "${release[@]}"
+cmake -S . -B build "${release[@]}" "$@"
+cmake -S . -B build-win --toolchain cmake/mingw-w64-x86_64.cmake "${release[@]}" "$@"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
 newest=$(sed -n 's/^## \([^ ]*\) (.*/\1/p' CHANGELOG.md | head -n 1)
