@@ -4,6 +4,10 @@
 # pages gzipped in share/man/man1, and README, changelog and copyright in share/doc/d88cut.
 include(GNUInstallDirs)
 
+# Directories as packages want them (0755), whatever the umask of whoever builds the packages.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 set(D88CUT_MAINTAINER "the d88cut authors <d88cut@example.org>" CACHE STRING
     "Maintainer named in the packages, as \"Name <address>\"")
 

@@ -10,7 +10,8 @@ jobs=$(nproc)
 release=(-DCMAKE_BUILD_TYPE=Release -DD88CUT_STATIC=ON -DD88CUT_SANITIZE=OFF -DD88CUT_FUZZ=OFF)
 
 cmake -S . -B build "${release[@]}" "$@"
-cmake -S . -B build-win --toolchain cmake/mingw-w64-x86_64.cmake "${release[@]}" "$@"
+# The toolchain counts only when the tree is new: no warning for it on later runs.
+cmake -S . -B build-win --no-warn-unused-cli --toolchain cmake/mingw-w64-x86_64.cmake "${release[@]}" "$@"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
 newest=$(sed -n 's/^## \([^ ]*\) (.*/\1/p' CHANGELOG.md | head -n 1)

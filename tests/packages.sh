@@ -9,6 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 jobs=$(nproc)
+# Group-writable by default, as on many desktops: the packages' modes must not depend on it.
+umask 0002
 
 source tests/wine.sh
 scratch=$(mktemp -d /tmp/d88cut-packages-XXXXXX)
@@ -123,7 +125,7 @@ tops=$(tar -tzf "$tgz" | cut -d/ -f1 | sort -u)
 mkdir "$scratch/tgz"
 tar -xzf "$tgz" -C "$scratch/tgz"
 # The Debian package's tree without its lintian overrides, file for file, mode for mode.
-tree_of() { (cd "$1" && find . ! -path './share/lintian*' -printf '%M %p\n' | sort -k2); }
+tree_of() { (cd "$1" && find . -mindepth 1 ! -path './share/lintian*' -printf '%M %p\n' | sort -k2); }
 diff <(tree_of "$scratch/deb/usr") <(tree_of "$scratch/tgz/$top") ||
     fail "$tgz does not hold the Debian package's tree"
 (cd "$scratch/tgz/$top" && find . -type f) | while read -r file; do
