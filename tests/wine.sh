@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that run the Windows build under wine.
 #
 # wine's helper processes would keep the standard streams of the first wine call open and hang
