@@ -21,7 +21,8 @@ constexpr char kHelp[] =
     "  --check   also check the whole file's structure: one line per anomaly or note, then\n"
     "            a count; exit status 2 when an anomaly was found, 0 when only notes\n"
     "  --json    write the report as one JSON document (schema: man d88info)\n"
-    "  --help    show this text\n";
+    "  --help    show this text\n"
+    "  --version show the version\n";
 
 constexpr int kStatusAnomaly = 2;
 
@@ -49,6 +50,17 @@ int Usage() {
     return 1;
 }
 
+// Standard output is d88info's product, its usage text and version included: a write that fails
+// is said, and the status is 1. Otherwise `status`.
+int Finish(Output& out, int status) {
+    if (!out.Finish()) {
+        std::fprintf(stderr, "d88info: cannot write standard output: %s\n",
+                     std::strerror(out.Error()));
+        return 1;
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -66,10 +78,16 @@ int main(int argc, char** argv) {
             continue;
         }
         // Options that answer at once and read no image.
-        if (std::strcmp(arg, "--help") == 0) {
-            std::fputs(kUsage, stdout);
-            std::fputs(kHelp, stdout);
-            return 0;
+        const bool help = std::strcmp(arg, "--help") == 0;
+        if (help || std::strcmp(arg, "--version") == 0) {
+            Output out(stdout);
+            if (help) {
+                out.Put(kUsage);
+                out.Put(kHelp);
+            } else {
+                out.Put("d88info (d88cut) " D88CUT_VERSION "\n");
+            }
+            return Finish(out, 0);
         }
         if (std::strcmp(arg, "--") == 0) {
             optionsDone = true;
@@ -105,10 +123,5 @@ int main(int argc, char** argv) {
     } else {
         WriteTextReport(report, out);
     }
-    if (!out.Finish()) {
-        std::fprintf(stderr, "d88info: cannot write standard output: %s\n",
-                     std::strerror(out.Error()));
-        return 1;
-    }
-    return options.check && report.check.anomalies > 0 ? kStatusAnomaly : 0;
+    return Finish(out, options.check && report.check.anomalies > 0 ? kStatusAnomaly : 0);
 }

@@ -185,6 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"unknown option", {"--bogus", "a.d88"}, 1, false, "Usage: d88info"},
         CommandCase{
             "help", {"--help"}, 0, true, "Usage: d88info [--tracks] [--check] [--json] IMAGE\n"},
+        CommandCase{
+            "version", {"--version", "a.d88"}, 0, true, "d88info (d88cut) " D88CUT_VERSION "\n"},
         CommandCase{"missing image",
                     {"/nonexistent/x.d88"},
                     1,
