@@ -38,8 +38,9 @@ void SetPendingTempFile(const char* path) {
 namespace {
 
 // The console's control handler runs on a thread of its own, so a lock stands in for blocking
-// signals.
-CRITICAL_SECTION g_lock;
+// signals. Initialised statically: CutFile may run before, or without, the handlers being
+// installed (the in-process tests do), and must not wait on a lock that was never set up.
+SRWLOCK g_lock = SRWLOCK_INIT;
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
@@ -47,7 +48,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     }
     // Never left: the main thread must not create or rename another file before the process
     // ends. The file is open with delete sharing, so it can go while the main thread holds it.
-    EnterCriticalSection(&g_lock);
+    AcquireSRWLockExclusive(&g_lock);
     if (g_hasPending != 0) {
         DeleteFileA(g_pendingPath);
     }
@@ -58,16 +59,15 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 } // namespace
 
 void InstallInterruptHandlers() {
-    InitializeCriticalSection(&g_lock);
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
 void HoldInterrupts() {
-    EnterCriticalSection(&g_lock);
+    AcquireSRWLockExclusive(&g_lock);
 }
 
 void ReleaseInterrupts() {
-    LeaveCriticalSection(&g_lock);
+    ReleaseSRWLockExclusive(&g_lock);
 }
 
 #else
