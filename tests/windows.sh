@@ -21,7 +21,8 @@ trap cleanup EXIT
 wine_start
 
 echo "== reader tests under wine"
-ctest --test-dir build-win --output-on-failure -j "$jobs"
+# A test that hangs under wine fails instead of holding up the run.
+ctest --test-dir build-win --output-on-failure -j "$jobs" --timeout 300
 
 echo "== end-to-end tests of d88cut.exe under wine"
 D88CUT_EXE="$PWD/build-win/d88cut.exe" D88CUT_EMULATOR=wine D88CUT_CRLF=1 build/d88cut_e2e_tests
