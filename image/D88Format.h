@@ -5,7 +5,8 @@
 //
 // Disk header, 0x2B0 bytes at the start of every disk image:
 //   0x00  16   disk name, 8-bit characters, NUL-ended when shorter than 16
-//   0x10  11   name terminator, reserved bytes, write-protect flag (not interpreted)
+//   0x10  11   name terminator, reserved bytes, write-protect flag at 0x1A (0x00 writable,
+//              0x10 protected; not interpreted by the reader)
 //   0x1B   1   media type (0x00 2D, 0x10 2DD, 0x20 2HD, ...), kept as a plain number
 //   0x1C   4   disk size: this disk image's length in bytes, header included
 //   0x20 656   track table: 164 offsets of 4 bytes, from the start of this disk image;
@@ -17,7 +18,12 @@
 //    2     1   R  record (sector number)
 //    3     1   N  size code; nominal length 128 << N
 //    4     2   number of sectors in this track (repeated in every header)
-//    6     8   density, deleted mark, status, reserved (not interpreted)
+//    6     1   density: 0x00 double (MFM), 0x40 single (FM)
+//    7     1   deleted mark: 0x00 normal data, 0x10 deleted data
+//    8     1   status the drive reported when the disk was read (PC-98 BIOS codes: 0x00 normal,
+//              0xB0 data CRC error, ...)
+//    9     5   reserved
+//              Bytes 6 to 13 are not interpreted by the reader; d88info reports them.
 //   14     2   data size: bytes of data that follow this header (not derived from N)
 //   16     -   the data
 //
@@ -33,6 +39,7 @@ namespace d88 {
 constexpr int kDiskHeaderSize = 0x2B0;
 constexpr int kNameOffset = 0x00;
 constexpr int kNameSize = 16;
+constexpr int kWriteProtectOffset = 0x1A;
 constexpr int kMediaTypeOffset = 0x1B;
 constexpr int kDiskSizeOffset = 0x1C;
 constexpr int kTrackTableOffset = 0x20;
@@ -46,6 +53,9 @@ constexpr int kIdROffset = 2;
 constexpr int kIdNOffset = 3;
 constexpr int kIdSize = 4;
 constexpr int kSectorCountOffset = 4;
+constexpr int kDensityOffset = 6;
+constexpr int kDeletedOffset = 7;
+constexpr int kStatusOffset = 8;
 constexpr int kDataSizeOffset = 14;
 
 // Size codes above this would shift 128 out of a positive 32-bit value.

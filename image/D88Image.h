@@ -55,6 +55,11 @@ public:
     // delivered in whole chunks before a sector that could not be read in full.
     std::int32_t ReadSectors(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                              std::int32_t n, std::uint8_t* buffer, std::int32_t length);
+    // Finds sector (c, h, r, n) in `track` as ReadSector does and copies its whole 16-byte
+    // header (density, deleted mark, status, data size) into `header`; false when ReadSector
+    // would find no such sector. The sector's data is not read.
+    bool ReadSectorHeader(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                          std::int32_t n, SectorHeader& header);
     // Lists the IDs (C, H, R, N) of `track`'s sectors in stored order, 4 bytes each, as many as
     // fit in `capacity`; returns the bytes written.
     std::int32_t ReadTrackIds(std::int32_t track, std::uint8_t* buffer, std::int32_t capacity);

@@ -1,6 +1,6 @@
 // d88info run as a user runs it, on built fixtures and on the real samples, and checked against
 // what d88cut does with the same image.
-#include "ToolRunner.h"
+#include "InfoSupport.h"
 
 #include <filesystem>
 
@@ -10,16 +10,6 @@ using d88w::RemoveSector;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Text(const Bytes& bytes) {
-    return std::string(bytes.begin(), bytes.end());
-}
-
-RunResult RunInfo(const std::vector<std::string>& args, const std::string& cwd) {
-    RunOptions options;
-    options.exe = D88INFO_EXE_PATH;
-    return RunTool(args, cwd, options);
-}
 
 std::string DiskLines(int index, std::size_t offset, const Disk& disk, const char* media,
                       const char* name, int tracks) {
@@ -185,11 +175,18 @@ TEST_P(InfoCommandLine, AnswersWithUsageOrError) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, InfoCommandLine,
     ::testing::Values(
-        CommandCase{"no argument", {}, 1, false, "Usage: d88info [--tracks] IMAGE\n"},
         CommandCase{
-            "two images", {"a.d88", "b.d88"}, 1, false, "Usage: d88info [--tracks] IMAGE\n"},
+            "no argument", {}, 1, false, "Usage: d88info [--tracks] [--check] [--json] IMAGE\n"},
+        CommandCase{"two images",
+                    {"a.d88", "b.d88"},
+                    1,
+                    false,
+                    "Usage: d88info [--tracks] [--check] [--json] IMAGE\n"},
         CommandCase{"unknown option", {"--bogus", "a.d88"}, 1, false, "Usage: d88info"},
-        CommandCase{"help", {"--help"}, 0, true, "Usage: d88info [--tracks] IMAGE\n"},
+        CommandCase{
+            "help", {"--help"}, 0, true, "Usage: d88info [--tracks] [--check] [--json] IMAGE\n"},
+        CommandCase{
+            "version", {"--version", "a.d88"}, 0, true, "d88info (d88cut) " D88CUT_VERSION "\n"},
         CommandCase{"missing image",
                     {"/nonexistent/x.d88"},
                     1,
@@ -218,4 +215,93 @@ TEST_F(InfoTest, RealSamples) {
         << cpmOut;
     EXPECT_NE(cpmOut.find("\n79: 16 sectors:"), std::string::npos);
     EXPECT_EQ(cpmOut.find("\n80:"), std::string::npos);
+}
+
+struct StdoutCase {
+    const char* what;
+    const char* redirect; // applied by the shell that starts d88info
+    int status;
+    const char* err;
+};
+
+void PrintTo(const StdoutCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class InfoStdout : public InfoTest, public ::testing::WithParamInterface<StdoutCase> {};
+
+// The report is the product: a standard output that takes none of it is an error, said once.
+TEST_P(InfoStdout, WriteErrorsAreReported) {
+    const StdoutCase& c = GetParam();
+    // --tracks makes the report longer than any stdio buffer, so some writes fail before the
+    // final flush.
+    const std::string image = Write({d88w::SetDisk('A')});
+    RunOptions options;
+    options.exe = "/bin/sh";
+    const RunResult info = RunTool({"-c", std::string("exec \"$0\" \"$@\" ") + c.redirect,
+                                    D88INFO_EXE_PATH, "--tracks", image},
+                                   m_work.Path().string(), options);
+    EXPECT_EQ(info.status, c.status);
+    EXPECT_EQ(c.err, Text(info.err));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InfoStdout,
+    ::testing::Values(StdoutCase{"regular file", ">/dev/null", 0, ""},
+                      StdoutCase{
+                          "full device", ">/dev/full", 1,
+                          "d88info: cannot write standard output: No space left on device\n"},
+                      StdoutCase{"closed", ">&-", 1,
+                                 "d88info: cannot write standard output: Bad file descriptor\n"}),
+    [](const auto& info) { return CaseName(info.param.what); });
+
+// A file name can hold terminal escape sequences; they are shown, never sent.
+TEST_F(InfoTest, PathIsEscaped) {
+    const std::string name = "a\x1B]0;x\x07\x1B[2J.d88";
+    const std::string shown = "a\\x1B]0;x\\x07\\x1B[2J.d88";
+    const std::string dir = m_images.Path().string() + "/";
+    m_images.Write(name, d88w::WriteImage({}));
+    const RunResult info = RunInfo({dir + name}, m_work.Path().string());
+    EXPECT_EQ(info.status, 0);
+    EXPECT_EQ("image: " + dir + shown + "\ndisks: 0\n", Text(info.out));
+    const RunResult missing = RunInfo({dir + "x" + name}, m_work.Path().string());
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ("d88info: cannot open " + dir + "x" + shown + ": No such file or directory\n",
+              Text(missing.err));
+}
+
+// A chain of empty headers with count 0 never ends a track: 164 tracks starting one header
+// apart in it, and 63 more disks at one offset (size 0) reaching back into it, once made
+// --tracks write gigabytes.
+TEST_F(InfoTest, TracksOfAHostileChainAreBounded) {
+    constexpr std::uint32_t kChain = 1u << 20;
+    const Disk chain = ChainDisk(kChain / 16, 0);
+    Disk repeated;
+    repeated.diskSize = 0;
+    const auto chainSize = static_cast<std::uint32_t>(d88w::kHeaderSize + kChain);
+    for (int t = 0; t < d88w::kTrackCount; ++t) {
+        repeated.trackOffsets[t] = *chain.trackOffsets[t] - chainSize; // negative, into disk 0
+    }
+    const std::string image = Write({chain, repeated});
+
+    double seconds = 0;
+    const RunResult info = RunInfoTimed({"--tracks", image}, m_work.Path().string(), seconds);
+    EXPECT_LT(seconds, 20.0);
+    EXPECT_EQ(info.status, 0);
+    const std::string out = Text(info.out);
+    // Two disks listed (the repeats are not), at most 256 IDs of 16 bytes per track.
+    EXPECT_LT(out.size(), 2u << 20) << "report of " << out.size() << " bytes";
+    EXPECT_NE(out.find("disks: 64\n"), std::string::npos);
+    const std::string cutNote = " (listing cut after 256: the sector counts never end the track)\n";
+    for (const int track : {0, 163}) {
+        const std::string line = "\n" + std::to_string(track) + ": more than 256 sectors: ";
+        const std::size_t at = out.find(line);
+        ASSERT_NE(at, std::string::npos) << line;
+        EXPECT_EQ(out.find(cutNote, at), out.find('\n', at + 1) - cutNote.size() + 1) << line;
+    }
+    for (int disk = 2; disk < 64; ++disk) {
+        const std::string line = "disk " + std::to_string(disk) +
+                                 ": tracks: as disk 1, which starts at the same offset\n";
+        EXPECT_NE(out.find(line), std::string::npos) << line;
+    }
 }

@@ -106,6 +106,9 @@ TEST_P(TrackCheck, DecidesWhetherTheTrackIsRead) {
     std::uint8_t buffer[256];
     EXPECT_EQ(m_image.ReadSector(track, track / 2, track % 2, 1, 1, buffer, 256), expected);
     EXPECT_EQ(m_image.ReadTrackIds(track, buffer, 64), expected == 0 ? 0 : 4);
+    SectorHeader header;
+    EXPECT_EQ(m_image.ReadSectorHeader(track, track / 2, track % 2, 1, 1, header),
+              GetParam().found);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -333,4 +336,38 @@ TEST_F(ReaderTest, TrackIdsComeInStoredOrderAsFarAsTheyFit) {
     EXPECT_TRUE(BytesEqual(Bytes(all.begin(), all.begin() + 8), ReadIds(m_image, 9, 8)));
     EXPECT_TRUE(BytesEqual(Bytes(all.begin(), all.begin() + 4), ReadIds(m_image, 9, 7)));
     EXPECT_EQ(ReadIds(m_image, 9, 3).size(), 0u);
+}
+
+// --- Whole sector headers -----------------------------------------------------------------------
+
+TEST_F(ReaderTest, SectorHeaderIsHandedOutWholeForTheSectorReadSectorFinds) {
+    Sector flagged = MakeSector(0, 2, 128);
+    flagged.density = 0x40;
+    flagged.deleted = 0x10;
+    flagged.status = 0xB0;
+    Sector ender = MakeSector(0, 3, 256);
+    ender.count = 0; // ends every scan, so R 4 after it is found by neither call
+    const Disk disk =
+        DiskWithTrack(0, {MakeSector(0, 1, 256), flagged, ender, MakeSector(0, 4, 256)});
+    OpenDisks({disk});
+    ASSERT_TRUE(m_image.SelectDisk(0));
+
+    SectorHeader header;
+    ASSERT_TRUE(m_image.ReadSectorHeader(0, 0, 0, 2, 1, header));
+    const Bytes written = d88w::WriteDisk(disk);
+    const std::size_t at = d88w::kHeaderSize + 16 + 256; // after R 1's header and data
+    EXPECT_TRUE(BytesEqual(Bytes(written.begin() + static_cast<std::ptrdiff_t>(at),
+                                 written.begin() + static_cast<std::ptrdiff_t>(at + 16)),
+                           Bytes(header.bytes, header.bytes + 16)));
+    EXPECT_EQ(header.bytes[d88::kDensityOffset], 0x40);
+    EXPECT_EQ(header.bytes[d88::kDeletedOffset], 0x10);
+    EXPECT_EQ(header.bytes[d88::kStatusOffset], 0xB0);
+    EXPECT_EQ(header.GetDataSize(), 128);
+
+    std::uint8_t buffer[256];
+    for (const int r : {3, 4, 5}) {
+        EXPECT_FALSE(m_image.ReadSectorHeader(0, 0, 0, r, 1, header)) << r;
+        EXPECT_EQ(m_image.ReadSector(0, 0, 0, r, 1, buffer, 256), 0) << r;
+    }
+    EXPECT_FALSE(m_image.ReadSectorHeader(0, 0, 0, 2, 2, header)); // all four ID values count
 }

@@ -11,23 +11,18 @@ cmake --build build-win -j "$jobs"
 cmake -S . -B build -DD88CUT_BUILD_TESTS=ON
 cmake --build build -j "$jobs" --target d88cut d88-sample-set d88cut_e2e_tests
 
-# wine's helper processes would keep the standard streams of the first wine call open and hang
-# whatever captures them: start a persistent wineserver and boot the prefix first, with every
-# stream sent elsewhere, in a throw-away prefix with no display.
-WINEPREFIX=$(mktemp -d /tmp/d88cut-wine-XXXXXX)
-export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
+source tests/wine.sh
 scratch=$(mktemp -d /tmp/d88cut-win-XXXXXX)
 cleanup() {
-    wineserver -k >/dev/null 2>&1 || true
-    rm -rf "$WINEPREFIX" "$scratch"
+    wine_stop
+    rm -rf "$scratch"
 }
 trap cleanup EXIT
-wineserver -p </dev/null >/dev/null 2>&1
-wineboot -i </dev/null >/dev/null 2>&1
+wine_start
 
 echo "== reader tests under wine"
-ctest --test-dir build-win --output-on-failure -j "$jobs"
+# A test that hangs under wine fails instead of holding up the run.
+ctest --test-dir build-win --output-on-failure -j "$jobs" --timeout 300
 
 echo "== end-to-end tests of d88cut.exe under wine"
 D88CUT_EXE="$PWD/build-win/d88cut.exe" D88CUT_EMULATOR=wine D88CUT_CRLF=1 build/d88cut_e2e_tests

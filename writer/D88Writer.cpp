@@ -1,5 +1,6 @@
 #include "D88Writer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace d88w {
@@ -26,6 +27,9 @@ void AppendTrack(Bytes& out, const Track& track) {
         out[at + 3] = sector.n;
         PutLE16(out, at + 4,
                 sector.count.value_or(static_cast<std::uint16_t>(track.sectors.size())));
+        out[at + 6] = sector.density;
+        out[at + 7] = sector.deleted;
+        out[at + 8] = sector.status;
         PutLE16(out, at + 14,
                 sector.dataSize.value_or(static_cast<std::uint16_t>(sector.data.size())));
         out.insert(out.end(), sector.data.begin(), sector.data.end());
@@ -35,12 +39,14 @@ void AppendTrack(Bytes& out, const Track& track) {
 } // namespace
 
 Bytes WriteDisk(const Disk& disk) {
-    Bytes out(kHeaderSize, 0);
+    const int entries = std::clamp(disk.trackTableEntries, 0, kTrackCount);
+    Bytes out(0x20 + 4 * static_cast<std::size_t>(entries), 0);
     for (std::size_t i = 0; i < disk.name.size() && i < 16; ++i) {
         out[i] = static_cast<std::uint8_t>(disk.name[i]);
     }
+    out[0x1A] = disk.writeProtect;
     out[0x1B] = disk.mediaType;
-    for (int t = 0; t < kTrackCount; ++t) {
+    for (int t = 0; t < entries; ++t) {
         std::uint32_t offset = 0;
         if (disk.tracks[t]) {
             offset = static_cast<std::uint32_t>(out.size());

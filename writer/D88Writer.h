@@ -24,6 +24,11 @@ struct Sector {
     std::optional<std::uint16_t> count;
     // The data size written into this header; by default data.size().
     std::optional<std::uint16_t> dataSize;
+    // Header bytes 6, 7 and 8: density (0x00 double, 0x40 single), deleted mark (0x10) and the
+    // status the drive reported (0xB0 data CRC error, ...). A clean sector by default.
+    std::uint8_t density = 0x00;
+    std::uint8_t deleted = 0x00;
+    std::uint8_t status = 0x00;
 };
 
 struct Track {
@@ -37,6 +42,10 @@ struct Disk {
     // Up to 16 bytes are stored; a 16-byte name leaves no NUL in the field.
     std::string name;
     std::uint8_t mediaType = 0x00;
+    std::uint8_t writeProtect = 0x00;
+    // Entries of the track table. Some old writers stored 160, so that the first track starts
+    // at 0x2A0 and its first bytes stand where entries 160 to 163 would be.
+    int trackTableEntries = kTrackCount;
     std::array<std::optional<Track>, kTrackCount> tracks;
     // Raw overrides for damaged images: the disk size field and single track-table entries.
     std::optional<std::uint32_t> diskSize;

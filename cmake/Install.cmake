@@ -1,0 +1,85 @@
+# What `cmake --install` and the packages put where. On Windows one flat folder: the two
+# executables beside README.txt and LICENSE.txt, whose lines end with CR LF so that every Windows
+# editor shows them as lines. Elsewhere the usual tree, as a Debian package has it: bin/, the man
+# pages gzipped in share/man/man1, and README, changelog and copyright in share/doc/d88cut.
+include(GNUInstallDirs)
+
+# Directories as packages want them (0755), whatever the umask of whoever builds the packages.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(D88CUT_MAINTAINER "the d88cut authors <d88cut@example.org>" CACHE STRING
+    "Maintainer named in the packages, as \"Name <address>\"")
+
+# The files an install must hold, relative to its prefix; the install test checks them.
+if(WIN32)
+    set(D88CUT_INSTALLED_FILES d88cut.exe d88info.exe README.txt LICENSE.txt)
+    install(TARGETS d88cut d88info RUNTIME DESTINATION .)
+    configure_file(packaging/README-windows.txt README.txt @ONLY NEWLINE_STYLE CRLF)
+    configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
+            DESTINATION .)
+else()
+    set(man1 ${CMAKE_INSTALL_MANDIR}/man1)
+    set(doc ${CMAKE_INSTALL_DOCDIR})
+    set(D88CUT_INSTALLED_FILES
+        ${CMAKE_INSTALL_BINDIR}/d88cut ${CMAKE_INSTALL_BINDIR}/d88info
+        ${man1}/d88cut.1.gz ${man1}/d88info.1.gz
+        ${doc}/README.md ${doc}/changelog.gz ${doc}/copyright)
+    install(TARGETS d88cut d88info RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+    include(cmake/DebianDocs.cmake)
+    set(built ${CMAKE_CURRENT_BINARY_DIR})
+    d88cut_debian_changelog(${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md ${built}/doc/changelog
+                            "${D88CUT_MAINTAINER}" newest)
+    if(NOT newest STREQUAL PROJECT_VERSION)
+        message(WARNING "CHANGELOG.md's newest release is ${newest}, the project's version is "
+                        "${PROJECT_VERSION}: add its section before making a release")
+    endif()
+    d88cut_debian_copyright(${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${built}/doc/copyright)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS CHANGELOG.md LICENSE)
+
+    # The pages carry the version in their title line.
+    configure_file(man/d88cut.1 man/d88cut.1 @ONLY)
+    configure_file(man/d88info.1 man/d88info.1 @ONLY)
+
+    # Compressed at the highest level and without a time stamp, so that the same sources always
+    # give the same package.
+    find_program(D88CUT_GZIP gzip REQUIRED)
+    set(compressed "")
+    foreach(file man/d88cut.1 man/d88info.1 doc/changelog)
+        get_filename_component(name ${file} NAME)
+        set(output ${built}/gz/${name}.gz)
+        add_custom_command(OUTPUT ${output}
+            COMMAND ${CMAKE_COMMAND} -E copy ${built}/${file} ${built}/gz/${name}
+            COMMAND ${D88CUT_GZIP} -9nf ${built}/gz/${name}
+            DEPENDS ${built}/${file}
+            COMMENT "Compressing ${name}"
+            VERBATIM)
+        list(APPEND compressed ${output})
+    endforeach()
+    add_custom_target(d88cut_compressed_docs ALL DEPENDS ${compressed})
+    install(FILES ${built}/gz/d88cut.1.gz ${built}/gz/d88info.1.gz DESTINATION ${man1})
+    install(FILES README.md ${built}/gz/changelog.gz ${built}/doc/copyright DESTINATION ${doc})
+    # For the Debian package only (cmake/Packaging.cmake): a plain install has no use for it.
+    install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+            RENAME ${PROJECT_NAME} COMPONENT lintian EXCLUDE_FROM_ALL)
+endif()
+
+if(NOT D88CUT_BUILD_TESTS STREQUAL "OFF")
+    # A list would be split into several arguments on its way into the test's command line.
+    string(REPLACE ";" "," files "${D88CUT_INSTALLED_FILES}")
+    string(REPLACE ";" "," emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
+    add_test(NAME install
+        COMMAND ${CMAKE_COMMAND}
+            -DBUILD_DIR=${CMAKE_BINARY_DIR}
+            -DPREFIX=${CMAKE_BINARY_DIR}/install-test
+            -DFILES=${files}
+            -DVERSION=${PROJECT_VERSION}
+            -DEMULATOR=${emulator}
+            -DSAMPLE_SET=$<TARGET_FILE:d88-sample-set>
+            -DBUILT_D88CUT=$<TARGET_FILE:d88cut>
+            -DGZIP=${D88CUT_GZIP}
+            -DMAN_DIR=${CMAKE_CURRENT_BINARY_DIR}/man
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/InstallTest.cmake)
+endif()

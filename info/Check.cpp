@@ -1,0 +1,372 @@
+// The check reads the file itself, byte for byte, rather than through D88Image: it looks at what
+// the reader deliberately passes over (the file's length, the raw track table, header bytes 6 to
+// 8, the records between one track and the next), and the disk index it checks is the reader's.
+#include "Check.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+namespace {
+
+constexpr std::int32_t kShortTableStart = 0x2A0; // 0x20 + 160 entries of 4 bytes
+constexpr std::int32_t kShortTableEntries = 160;
+
+bool Seek(std::FILE* file, std::int64_t position) {
+#if defined(_WIN32)
+    return _fseeki64(file, position, SEEK_SET) == 0;
+#else
+    return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
+#endif
+}
+
+std::int64_t FileLength(std::FILE* file) {
+#if defined(_WIN32)
+    return _fseeki64(file, 0, SEEK_END) == 0 ? _ftelli64(file) : -1;
+#else
+    return fseeko(file, 0, SEEK_END) == 0 ? static_cast<std::int64_t>(ftello(file)) : -1;
+#endif
+}
+
+struct TrackSpan {
+    std::int32_t track;
+    std::int64_t start; // from the disk's start
+    std::int64_t end;   // where its last record ends
+};
+
+class Checker {
+public:
+    Checker(std::FILE* file, std::int64_t length) : m_file(file), m_length(length) {}
+
+    void CheckDisk(std::int32_t disk, std::int64_t offset);
+    // `next`: where the last disk's size says the next one starts; `broken`: some disk's size
+    // is too small to chain on, and its own finding says so.
+    void CheckChainEnd(std::int32_t diskCount, std::int64_t next, bool broken);
+    CheckResult Take() { return std::move(m_result); }
+
+    // Adds a finding at the current location (m_disk and the given track and position).
+#if defined(__GNUC__)
+    __attribute__((format(printf, 7, 8)))
+#endif
+    void
+    Add(bool anomaly, const char* kind, std::int32_t track, std::int32_t position, std::int32_t r,
+        const char* format, ...);
+
+private:
+    bool ReadAt(std::int64_t position, void* buffer, std::size_t size);
+    void CheckHeaderFields(const DiskHeader& header, std::int64_t offset);
+    std::vector<TrackSpan> CheckTrackTable(const DiskHeader& header, std::int32_t size);
+    void CheckTrack(std::int32_t track, std::int64_t diskOffset, TrackSpan& span);
+    void CheckSpans(std::vector<TrackSpan> spans, std::int64_t size);
+
+    std::FILE* m_file;
+    std::int64_t m_length;
+    CheckResult m_result{};
+    std::int32_t m_disk = -1;
+    std::int32_t m_listedForDisk = 0;
+    std::set<std::int32_t> m_diskDensities;
+    bool m_mixedInTrack = false;
+};
+
+bool Checker::ReadAt(std::int64_t position, void* buffer, std::size_t size) {
+    return position >= 0 && position + static_cast<std::int64_t>(size) <= m_length &&
+           Seek(m_file, position) && std::fread(buffer, 1, size, m_file) == size;
+}
+
+void Checker::Add(bool anomaly, const char* kind, std::int32_t track, std::int32_t position,
+                  std::int32_t r, const char* format, ...) {
+    ++(anomaly ? m_result.anomalies : m_result.notes);
+    if (m_disk >= 0 && m_listedForDisk++ >= kMaxListedFindings) {
+        ++m_result.unlisted;
+        return;
+    }
+    char text[256];
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    m_result.findings.push_back(Finding{anomaly, kind, m_disk, track, position, r, text});
+}
+
+void Checker::CheckHeaderFields(const DiskHeader& header, std::int64_t offset) {
+    const std::int32_t size = header.GetDiskSize();
+    if (size < d88::kDiskHeaderSize) {
+        Add(true, "disk-size-small", -1, -1, -1,
+            "stated size %d is smaller than its header (%d bytes)%s", size, d88::kDiskHeaderSize,
+            size == 0 ? ": the disks after it repeat it" : "");
+    } else if (offset + size > m_length) {
+        Add(true, "disk-size-past-file", -1, -1, -1,
+            "stated size %d runs %lld bytes past the end of the file", size,
+            static_cast<long long>(offset + size - m_length));
+    }
+    const std::int32_t media = header.GetMediaType();
+    if (MediaName(media) == nullptr) {
+        Add(true, "media-type", -1, -1, -1, "unknown media type 0x%02X", media);
+    }
+    const std::int32_t protect = header.bytes[d88::kWriteProtectOffset];
+    if (protect != 0x00 && protect != 0x10) {
+        Add(true, "write-protect", -1, -1, -1, "unknown write-protect byte 0x%02X", protect);
+    }
+    const std::uint8_t* name = header.GetNameField();
+    if (std::memchr(name, 0, d88::kNameSize) == nullptr) {
+        // Some writers let a long name run on into the reserved bytes after the field.
+        int runOn = 0;
+        while (d88::kNameSize + runOn < d88::kWriteProtectOffset &&
+               name[d88::kNameSize + runOn] != 0) {
+            ++runOn;
+        }
+        if (runOn > 0) {
+            Add(false, "name-unterminated", -1, -1, -1,
+                "name fills its %d-byte field with no NUL and runs on for %d bytes (%d in all)",
+                d88::kNameSize, runOn, d88::kNameSize + runOn);
+        } else {
+            Add(false, "name-unterminated", -1, -1, -1, "name fills its %d-byte field with no NUL",
+                d88::kNameSize);
+        }
+    }
+}
+
+std::vector<TrackSpan> Checker::CheckTrackTable(const DiskHeader& header, std::int32_t size) {
+    // Entries 160 to 163 of a short table hold track data, so only the first 160 tell.
+    std::int32_t lowest = 0;
+    for (int track = 0; track < kShortTableEntries; ++track) {
+        const std::int32_t offset = header.GetTrackOffset(track);
+        if (offset > 0 && (lowest == 0 || offset < lowest)) {
+            lowest = offset;
+        }
+    }
+    int entries = d88::kTrackCount;
+    if (lowest == kShortTableStart) {
+        entries = kShortTableEntries;
+        Add(true, "track-table-160", -1, -1, -1,
+            "the first track starts at 0x%X: a table of %d entries, whose entries %d to %d hold "
+            "track data",
+            kShortTableStart, kShortTableEntries, kShortTableEntries, d88::kTrackCount - 1);
+    }
+    std::vector<TrackSpan> spans;
+    for (int track = 0; track < entries; ++track) {
+        const std::int32_t offset = header.GetTrackOffset(track);
+        if (offset == 0) {
+            continue;
+        }
+        if (offset < 0) {
+            Add(true, "track-offset-negative", track, -1, -1, "offset %d is negative", offset);
+        } else if (offset < kShortTableStart) {
+            Add(true, "track-offset-in-header", track, -1, -1,
+                "offset 0x%X points into the disk header", offset);
+        } else if (std::int64_t{offset} + d88::kSectorHeaderSize > size) {
+            Add(true, "track-offset-past-disk", track, -1, -1,
+                "offset %d leaves no sector inside the disk's size %d", offset, size);
+        } else {
+            if (!spans.empty() && offset < spans.back().start) {
+                Add(true, "track-order", track, -1, -1,
+                    "offset %d goes back before track %d's (%lld)", offset, spans.back().track,
+                    static_cast<long long>(spans.back().start));
+            }
+            spans.push_back(TrackSpan{track, offset, offset});
+        }
+    }
+    return spans;
+}
+
+void Checker::CheckTrack(std::int32_t track, std::int64_t diskOffset, TrackSpan& span) {
+    std::int64_t at = span.start;
+    std::int32_t firstCount = 0;
+    std::int32_t records = 1; // the first header decides how many follow
+    std::set<std::uint32_t> ids;
+    std::set<std::int32_t> densities;
+    std::int32_t otherCh = 0;
+    SectorId firstOther{};
+    std::int32_t firstOtherPosition = -1;
+    for (std::int32_t position = 0; position < records; ++position) {
+        SectorHeader header;
+        if (!ReadAt(diskOffset + at, header.bytes, sizeof header.bytes)) {
+            Add(true, "file-end", track, position, -1, "header cut off by the end of the file");
+            break;
+        }
+        const SectorId id = header.GetId();
+        const std::int32_t count = header.GetSectorCount();
+        if (position == 0) {
+            firstCount = count;
+            records = count;
+            if (count == 0) {
+                Add(true, "sector-count-zero", track, 0, id.r,
+                    "sector count 0: the reader finds no sector in this track");
+                records = 1;
+            } else if (count > 0xFF && (count & 0xFF) == 0) {
+                Add(true, "sector-count-swapped", track, 0, id.r,
+                    "sector count 0x%04X looks byte-swapped (%d)", count, count >> 8);
+                records = count >> 8;
+            } else if (count > kMaxCheckedSectors) {
+                Add(true, "sector-count-large", track, 0, id.r,
+                    "sector count %d is more than any real track holds; %d records are checked",
+                    count, kMaxCheckedSectors);
+                records = kMaxCheckedSectors;
+            }
+        } else if (count != firstCount) {
+            Add(true, "sector-count-differs", track, position, id.r,
+                "sector count %d where the track's first header says %d", count, firstCount);
+        }
+        const std::int32_t dataSize = header.GetDataSize();
+        if (id.n > 7) {
+            // 128 << 8 is already more than a 16-bit data size can hold.
+            Add(true, "data-size", track, position, id.r,
+                "data size %d where N %d names no size a sector can have", dataSize, id.n);
+        } else if (dataSize != d88::NominalSectorSize(id.n)) {
+            Add(true, "data-size", track, position, id.r, "data size %d where N %d means %d",
+                dataSize, id.n, d88::NominalSectorSize(id.n));
+        }
+        const std::int32_t status = header.bytes[d88::kStatusOffset];
+        if (status != 0) {
+            const char* name = StatusName(status);
+            Add(true, "status", track, position, id.r, "status 0x%02X%s%s", status,
+                name != nullptr ? " " : "", name != nullptr ? name : "");
+        }
+        const std::int32_t deleted = header.bytes[d88::kDeletedOffset];
+        if (deleted != 0) {
+            Add(true, "deleted", track, position, id.r, "deleted mark 0x%02X", deleted);
+        }
+        densities.insert(header.bytes[d88::kDensityOffset]);
+        const std::uint32_t key =
+            (static_cast<std::uint32_t>(id.c) << 24) | (static_cast<std::uint32_t>(id.h) << 16) |
+            (static_cast<std::uint32_t>(id.r) << 8) | static_cast<std::uint32_t>(id.n);
+        if (!ids.insert(key).second) {
+            Add(true, "duplicate-id", track, position, id.r,
+                "ID C %d H %d R %d N %d stands twice in the track", id.c, id.h, id.r, id.n);
+        }
+        if (id.c != track / 2 || id.h != track % 2) {
+            if (otherCh++ == 0) {
+                firstOther = id;
+                firstOtherPosition = position;
+            }
+        }
+        at += d88::kSectorHeaderSize + dataSize;
+        if (diskOffset + at > m_length) {
+            Add(true, "file-end", track, position, id.r, "data cut off by the end of the file");
+            break;
+        }
+    }
+    span.end = at;
+    if (densities.size() > 1) {
+        m_mixedInTrack = true;
+        Add(true, "density-mixed", track, -1, -1,
+            "sectors of different densities (0x%02X and 0x%02X)", *densities.begin(),
+            *densities.rbegin());
+    }
+    m_diskDensities.insert(densities.begin(), densities.end());
+    if (otherCh > 0) {
+        // Copy-protected disks do this on purpose; d88cut looks sectors up by the ID it expects.
+        Add(false, "cylinder-head", track, firstOtherPosition, firstOther.r,
+            "%d sector%s with C/H other than the track implies (C %d H %d), this one C %d H %d",
+            otherCh, otherCh == 1 ? "" : "s", track / 2, track % 2, firstOther.c, firstOther.h);
+    }
+}
+
+void Checker::CheckSpans(std::vector<TrackSpan> spans, std::int64_t size) {
+    std::stable_sort(spans.begin(), spans.end(),
+                     [](const TrackSpan& a, const TrackSpan& b) { return a.start < b.start; });
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const TrackSpan& span = spans[i];
+        if (i + 1 < spans.size()) {
+            const TrackSpan& next = spans[i + 1];
+            if (next.start == span.start) {
+                Add(true, "track-overlap", next.track, -1, -1, "starts where track %d starts",
+                    span.track);
+            } else if (span.end > next.start) {
+                Add(true, "track-overlap", span.track, -1, -1,
+                    "records run %lld bytes into track %d",
+                    static_cast<long long>(span.end - next.start), next.track);
+            }
+        }
+        if (span.end > size) {
+            Add(true, "track-past-disk", span.track, -1, -1,
+                "records run %lld bytes past the disk's end",
+                static_cast<long long>(span.end - size));
+        }
+    }
+}
+
+void Checker::CheckDisk(std::int32_t disk, std::int64_t offset) {
+    m_disk = disk;
+    m_listedForDisk = 0;
+    m_diskDensities.clear();
+    m_mixedInTrack = false;
+    DiskHeader header;
+    if (!ReadAt(offset, header.bytes, sizeof header.bytes)) {
+        Add(true, "disk-header", -1, -1, -1, "its header cannot be read");
+        return;
+    }
+    CheckHeaderFields(header, offset);
+    const std::int32_t size = header.GetDiskSize();
+    std::vector<TrackSpan> spans = CheckTrackTable(header, size);
+    for (TrackSpan& span : spans) {
+        CheckTrack(span.track, offset, span);
+    }
+    CheckSpans(spans, size);
+    if (m_diskDensities.size() > 1 && !m_mixedInTrack) {
+        // Formats with a single-density track 0 (PC-98 2HD, some 8-inch layouts) do this.
+        Add(false, "densities", -1, -1, -1, "tracks of different densities (0x%02X and 0x%02X)",
+            *m_diskDensities.begin(), *m_diskDensities.rbegin());
+    }
+}
+
+void Checker::CheckChainEnd(std::int32_t diskCount, std::int64_t next, bool broken) {
+    m_disk = -1;
+    if (diskCount == 0) {
+        if (m_length == 0) {
+            Add(true, "no-disk", -1, -1, -1, "the file is empty");
+        } else {
+            Add(true, "no-disk", -1, -1, -1, "no complete disk header in the file's %lld bytes",
+                static_cast<long long>(m_length));
+        }
+        return;
+    }
+    if (broken || next >= m_length) {
+        return; // the disks' own findings say what is wrong
+    }
+    if (diskCount == D88Image::kMaxDisks && m_length - next >= d88::kDiskHeaderSize) {
+        Add(true, "disk-limit", -1, -1, -1,
+            "more disks follow from offset %lld; only the first %d are read",
+            static_cast<long long>(next), D88Image::kMaxDisks);
+    } else {
+        Add(true, "trailing-bytes", -1, -1, -1, "%lld bytes after the last disk (from offset %lld)",
+            static_cast<long long>(m_length - next), static_cast<long long>(next));
+    }
+}
+
+} // namespace
+
+CheckResult CheckImage(D88Image& image, const char* path) {
+    std::FILE* file = std::fopen(path, "rb");
+    const std::int64_t length = file != nullptr ? FileLength(file) : -1;
+    Checker checker(file, length);
+    if (length < 0) {
+        checker.Add(true, "unreadable", -1, -1, -1, "the file cannot be read again for the check");
+    } else {
+        std::vector<std::int64_t> offsets;
+        std::int64_t next = 0;
+        bool broken = false;
+        const std::int32_t count = image.GetDiskCount();
+        for (std::int32_t disk = 0; disk < count; ++disk) {
+            if (!image.SelectDisk(disk)) {
+                continue;
+            }
+            const std::int64_t offset = image.GetDiskOffset();
+            next = offset + image.GetDiskSize();
+            broken = broken || image.GetDiskSize() < d88::kDiskHeaderSize;
+            // A disk at an earlier disk's offset is that disk again; its findings stand once.
+            if (std::find(offsets.begin(), offsets.end(), offset) != offsets.end()) {
+                continue;
+            }
+            offsets.push_back(offset);
+            checker.CheckDisk(disk, offset);
+        }
+        checker.CheckChainEnd(count, next, broken);
+    }
+    if (file != nullptr) {
+        std::fclose(file);
+    }
+    return checker.Take();
+}

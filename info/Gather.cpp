@@ -1,0 +1,212 @@
+#include "Gather.h"
+
+#include "Check.h"
+#include "DiskWalk.h"
+#include "Extract.h"
+#include "Identify.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// A real track holds a few dozen sectors at most (26 on an 8-inch or 2HD track of 128-byte
+// sectors, a little more on copy-protected ones); a track whose sector counts never end it, as
+// in a chain of headers with count 0, is listed this far and no further.
+constexpr std::int32_t kMaxListedSectors = 256;
+
+// Large enough for any file d88cut cuts and for one more ID than a track's listing shows, which
+// tells whether the listing was cut.
+std::uint8_t g_scratch[4 * 65536];
+static_assert(sizeof g_scratch >= d88::kIdSize * (kMaxListedSectors + 1), "room for the IDs");
+
+// The geometry d88cut's walk sets (SelectForWalk): sectors 1 to 16 on every track.
+constexpr std::int32_t kFirstSector = 1;
+constexpr std::int32_t kLastSector = 16;
+
+// The sectors a run of `length` bytes from (track, c, h, r, n) reads, stepped as ReadSectors
+// steps them, whose headers say their data is not what the drive read cleanly: a status, a
+// deleted mark or a data size other than 128 << N. Ends where the run breaks off.
+std::vector<SectorFlag> RunFlags(D88Image& image, std::int32_t track, std::int32_t c,
+                                 std::int32_t h, std::int32_t r, std::int32_t n,
+                                 std::int32_t length) {
+    std::vector<SectorFlag> flags;
+    const std::int32_t nominal = d88::NominalSectorSize(n);
+    for (std::int32_t done = 0; done < length;) {
+        SectorHeader header;
+        if (!image.ReadSectorHeader(track, c, h, r, n, header)) {
+            break;
+        }
+        const SectorFlag flag{track,
+                              r,
+                              header.bytes[d88::kStatusOffset],
+                              header.bytes[d88::kDeletedOffset],
+                              header.GetDataSize(),
+                              nominal};
+        if (flag.status != 0 || flag.deleted != 0 || flag.dataSize != nominal) {
+            flags.push_back(flag);
+        }
+        const std::int32_t chunk = std::min(nominal, length - done);
+        if (flag.dataSize < chunk) {
+            break; // the run breaks off at this sector
+        }
+        done += chunk;
+        if (r == kLastSector) {
+            ++track;
+            c += h;
+            h = 1 - h;
+            r = kFirstSector;
+        } else {
+            ++r;
+        }
+    }
+    return flags;
+}
+
+std::int32_t CountPresentTracks(D88Image& image) {
+    std::int32_t present = 0;
+    for (std::int32_t track = 0; track < d88::kTrackCount; ++track) {
+        present += image.ReadTrackIds(track, g_scratch, d88::kIdSize) > 0 ? 1 : 0;
+    }
+    return present;
+}
+
+IdFailure WhyIdUnreadable(D88Image& image, std::int32_t& stored) {
+    if (image.GetCurrentDisk() < 0) {
+        return IdFailure::HeaderUnreadable;
+    }
+    if (image.ReadTrackIds(idsector::kTrack, g_scratch, d88::kIdSize) == 0) {
+        return IdFailure::TrackAbsent;
+    }
+    stored = image.ReadSector(idsector::kTrack, idsector::kCylinder, idsector::kHead,
+                              idsector::kRecord, idsector::kSizeCode, g_scratch, idsector::kLength);
+    return stored == 0 ? IdFailure::NoSuchSector : IdFailure::TooFewBytes;
+}
+
+std::vector<FileInfo> GatherDiskAFiles(D88Image& image) {
+    DiskAFile files[kDiskAFileCount];
+    ListDiskAFiles(files);
+    std::vector<FileInfo> infos;
+    for (const DiskAFile& file : files) {
+        FileInfo info;
+        info.name = file.name;
+        info.length = file.length;
+        info.wanted = file.skip + file.length;
+        info.readable =
+            image.ReadSectors(file.track, file.c, file.h, file.r, file.n, g_scratch, info.wanted);
+        info.result = info.readable == info.wanted ? FileResult::Cut
+                      : info.readable == 0         ? FileResult::FirstSectorUnreadable
+                                                   : FileResult::Short;
+        info.track = file.track;
+        info.c = file.c;
+        info.h = file.h;
+        info.r = file.r;
+        info.flags = RunFlags(image, file.track, file.c, file.h, file.r, file.n, info.wanted);
+        infos.push_back(info);
+    }
+    return infos;
+}
+
+// What d88cut does with the selected disk; sets walkEnd when its walk ends here.
+void GatherVerdict(D88Image& image, DiskInfo& disk) {
+    disk.idFlags = RunFlags(image, idsector::kTrack, idsector::kCylinder, idsector::kHead,
+                            idsector::kRecord, idsector::kSizeCode, idsector::kLength);
+    if (ReadIdentificationSector(image, g_scratch) == 0) {
+        disk.verdict = Verdict::IdUnreadable;
+        disk.idFailure = WhyIdUnreadable(image, disk.idStored);
+        return;
+    }
+    disk.signature[0] = g_scratch[0];
+    disk.signature[1] = g_scratch[1];
+    switch (SetDiskLetter(g_scratch)) {
+    case 'A':
+        disk.verdict = Verdict::DiskA;
+        disk.files = GatherDiskAFiles(image);
+        break;
+    case 'B':
+        disk.verdict = Verdict::DiskB;
+        break;
+    case 'C':
+        disk.verdict = Verdict::DiskC;
+        break;
+    default:
+        disk.verdict = Verdict::NoSignature;
+        break;
+    }
+}
+
+std::vector<TrackIds> GatherTracks(D88Image& image) {
+    std::vector<TrackIds> tracks;
+    for (std::int32_t track = 0; track < d88::kTrackCount; ++track) {
+        const std::int32_t bytes =
+            image.ReadTrackIds(track, g_scratch, d88::kIdSize * (kMaxListedSectors + 1));
+        if (bytes == 0) {
+            continue;
+        }
+        const bool cut = bytes / d88::kIdSize > kMaxListedSectors;
+        const std::int32_t listed = cut ? d88::kIdSize * kMaxListedSectors : bytes;
+        tracks.push_back(
+            TrackIds{track, std::vector<std::uint8_t>(g_scratch, g_scratch + listed), cut});
+    }
+    return tracks;
+}
+
+} // namespace
+
+ImageReport GatherReport(D88Image& image, const char* path, bool tracks, bool check) {
+    ImageReport report;
+    report.path = path;
+    report.diskCount = image.GetDiskCount();
+    report.tracksListed = tracks;
+    report.checked = check;
+    std::int32_t walkEnd = -1; // the disk at which d88cut's walk ends, if it does
+    for (std::int32_t index = 0; index < report.diskCount; ++index) {
+        DiskInfo disk{};
+        disk.index = index;
+        disk.sameAs = -1;
+        disk.walkEnd = -1;
+        // As d88cut's walk: the same selection and geometry, then the same lookups.
+        disk.headerRead = SelectForWalk(image, index);
+        if (disk.headerRead) {
+            disk.offset = image.GetDiskOffset();
+            disk.size = image.GetDiskSize();
+            disk.mediaType = image.GetMediaType();
+            disk.name = image.GetDiskName();
+            disk.tracksPresent = CountPresentTracks(image);
+            // A disk size of 0 makes the next disk start where this one does, which a hostile
+            // image repeats up to the 64-disk limit: the same bytes, so the same answers.
+            for (const DiskInfo& earlier : report.disks) {
+                if (earlier.headerRead && earlier.offset == disk.offset) {
+                    disk.sameAs = earlier.index;
+                    break;
+                }
+            }
+        }
+        if (walkEnd >= 0) {
+            disk.verdict = Verdict::NotReached;
+            disk.walkEnd = walkEnd;
+        } else if (disk.sameAs >= 0) {
+            const DiskInfo& same = report.disks[static_cast<std::size_t>(disk.sameAs)];
+            disk.verdict = same.verdict;
+            std::memcpy(disk.signature, same.signature, sizeof disk.signature);
+            disk.idFailure = same.idFailure;
+            disk.idStored = same.idStored;
+            disk.idFlags = same.idFlags;
+            disk.files = same.files;
+        } else {
+            GatherVerdict(image, disk);
+        }
+        if (disk.verdict == Verdict::IdUnreadable) {
+            walkEnd = index;
+        }
+        disk.tracksListed = tracks && disk.headerRead;
+        if (disk.tracksListed && disk.sameAs < 0) {
+            disk.tracks = GatherTracks(image);
+        }
+        report.disks.push_back(std::move(disk));
+    }
+    if (check) {
+        report.check = CheckImage(image, path);
+    }
+    return report;
+}

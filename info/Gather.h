@@ -1,0 +1,11 @@
+#pragma once
+
+#include "D88Image.h"
+#include "Model.h"
+
+// Describes every disk of the open `image`: its header, and what d88cut does with it, found by
+// the very functions d88cut runs (SelectForWalk, ReadIdentificationSector, SetDiskLetter,
+// ListDiskAFiles) and the same reader calls, so the two commands cannot disagree. With
+// `tracks`, every present track's sector IDs; with `check`, the structural check of the whole
+// file at `path`.
+ImageReport GatherReport(D88Image& image, const char* path, bool tracks, bool check);

@@ -1,0 +1,245 @@
+#include "JsonReport.h"
+
+#include "D88Format.h"
+#include "JsonWriter.h"
+#include "ShiftJis.h"
+#include "TextReport.h"
+
+namespace {
+
+std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const char ch : bytes) {
+        const auto byte = static_cast<unsigned char>(ch);
+        hex += digits[byte >> 4];
+        hex += digits[byte & 0x0F];
+    }
+    return hex;
+}
+
+const char* VerdictKey(Verdict verdict) {
+    switch (verdict) {
+    case Verdict::DiskA:
+        return "disk-a";
+    case Verdict::DiskB:
+        return "disk-b";
+    case Verdict::DiskC:
+        return "disk-c";
+    case Verdict::NoSignature:
+        return "no-signature";
+    case Verdict::IdUnreadable:
+        return "id-unreadable";
+    case Verdict::NotReached:
+        break;
+    }
+    return "not-reached";
+}
+
+const char* IdFailureKey(IdFailure failure) {
+    switch (failure) {
+    case IdFailure::HeaderUnreadable:
+        return "header-unreadable";
+    case IdFailure::TrackAbsent:
+        return "track-absent";
+    case IdFailure::NoSuchSector:
+        return "no-such-sector";
+    case IdFailure::TooFewBytes:
+        return "too-few-bytes";
+    case IdFailure::None:
+        break;
+    }
+    return nullptr;
+}
+
+const char* FileResultKey(FileResult result) {
+    switch (result) {
+    case FileResult::Cut:
+        return "cut";
+    case FileResult::FirstSectorUnreadable:
+        return "first-sector-unreadable";
+    case FileResult::Short:
+        break;
+    }
+    return "short";
+}
+
+void OptionalString(JsonWriter& json, const char* key, const char* text) {
+    if (text != nullptr) {
+        json.Member(key, text);
+    } else {
+        json.NullMember(key);
+    }
+}
+
+void OptionalNumber(JsonWriter& json, const char* key, bool present, std::int32_t value) {
+    if (present) {
+        json.Member(key, value);
+    } else {
+        json.NullMember(key);
+    }
+}
+
+void WriteFlags(JsonWriter& json, const char* key, const std::vector<SectorFlag>& flags) {
+    json.Key(key);
+    json.BeginArray();
+    for (const SectorFlag& flag : flags) {
+        json.BeginObject();
+        json.Member("track", flag.track);
+        json.Member("r", flag.r);
+        json.Member("status", flag.status);
+        OptionalString(json, "status_name", flag.status != 0 ? StatusName(flag.status) : nullptr);
+        json.Member("deleted", flag.deleted);
+        json.Member("data_size", flag.dataSize);
+        json.Member("nominal_size", flag.nominal);
+        json.Member("text", FlagText(flag));
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+void WriteFiles(JsonWriter& json, const std::vector<FileInfo>& files) {
+    json.Key("files");
+    json.BeginArray();
+    for (const FileInfo& file : files) {
+        json.BeginObject();
+        json.Member("name", file.name);
+        json.Member("result", FileResultKey(file.result));
+        json.Member("length", file.length);
+        json.Member("wanted", file.wanted);
+        json.Member("readable", file.readable);
+        json.Member("track", file.track);
+        json.Member("c", file.c);
+        json.Member("h", file.h);
+        json.Member("r", file.r);
+        WriteFlags(json, "flags", file.flags);
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+void WriteVerdict(JsonWriter& json, const DiskInfo& disk) {
+    json.Key("d88cut");
+    json.BeginObject();
+    json.Member("verdict", VerdictKey(disk.verdict));
+    const bool read = disk.verdict != Verdict::NotReached && disk.verdict != Verdict::IdUnreadable;
+    json.Key("sector_begins");
+    if (read) {
+        json.BeginArray();
+        json.Number(disk.signature[0]);
+        json.Number(disk.signature[1]);
+        json.EndArray();
+    } else {
+        json.Null();
+    }
+    const bool failed = disk.verdict == Verdict::IdUnreadable;
+    OptionalString(json, "id_failure", failed ? IdFailureKey(disk.idFailure) : nullptr);
+    OptionalNumber(json, "id_bytes_stored", failed && disk.idFailure == IdFailure::TooFewBytes,
+                   disk.idStored);
+    OptionalNumber(json, "walk_ends_at", disk.verdict == Verdict::NotReached, disk.walkEnd);
+    WriteFlags(json, "id_sector_flags", disk.idFlags);
+    WriteFiles(json, disk.files);
+    json.EndObject();
+}
+
+void WriteTracks(JsonWriter& json, const DiskInfo& disk) {
+    json.Key("tracks");
+    if (disk.sameAs >= 0) {
+        json.Null(); // as the earlier disk at the same offset
+        return;
+    }
+    json.BeginArray();
+    for (const TrackIds& track : disk.tracks) {
+        json.BeginObject();
+        json.Member("track", track.track);
+        json.Member("cut", track.cut);
+        json.Key("sectors");
+        json.BeginArray();
+        for (std::size_t i = 0; i + d88::kIdSize <= track.ids.size(); i += d88::kIdSize) {
+            json.BeginObject();
+            json.Member("c", std::int32_t{track.ids[i + d88::kIdCOffset]});
+            json.Member("h", std::int32_t{track.ids[i + d88::kIdHOffset]});
+            json.Member("r", std::int32_t{track.ids[i + d88::kIdROffset]});
+            json.Member("n", std::int32_t{track.ids[i + d88::kIdNOffset]});
+            json.EndObject();
+        }
+        json.EndArray();
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+void WriteDisk(JsonWriter& json, const DiskInfo& disk, bool tracks) {
+    json.BeginObject();
+    json.Member("index", disk.index);
+    json.Member("header_read", disk.headerRead);
+    OptionalNumber(json, "offset", disk.headerRead, disk.offset);
+    OptionalNumber(json, "size", disk.headerRead, disk.size);
+    OptionalNumber(json, "media_type", disk.headerRead, disk.mediaType);
+    OptionalString(json, "media", disk.headerRead ? MediaName(disk.mediaType) : nullptr);
+    json.Key("name");
+    if (disk.headerRead) {
+        json.BeginObject();
+        json.Member("hex", Hex(disk.name));
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(disk.name.data());
+        json.Member("text", ShiftJisToUtf8(bytes, disk.name.size()));
+        json.EndObject();
+    } else {
+        json.Null();
+    }
+    OptionalNumber(json, "tracks_present", disk.headerRead, disk.tracksPresent);
+    OptionalNumber(json, "same_offset_as", disk.sameAs >= 0, disk.sameAs);
+    WriteVerdict(json, disk);
+    if (tracks) {
+        if (disk.tracksListed) {
+            WriteTracks(json, disk);
+        } else {
+            json.NullMember("tracks");
+        }
+    }
+    json.EndObject();
+}
+
+void WriteCheck(JsonWriter& json, const CheckResult& check) {
+    json.Key("check");
+    json.BeginObject();
+    json.Member("anomalies", check.anomalies);
+    json.Member("notes", check.notes);
+    json.Member("unlisted", check.unlisted);
+    json.Key("findings");
+    json.BeginArray();
+    for (const Finding& finding : check.findings) {
+        json.BeginObject();
+        json.Member("severity", finding.anomaly ? "anomaly" : "note");
+        json.Member("kind", finding.kind);
+        OptionalNumber(json, "disk", finding.disk >= 0, finding.disk);
+        OptionalNumber(json, "track", finding.track >= 0, finding.track);
+        OptionalNumber(json, "position", finding.position >= 0, finding.position);
+        OptionalNumber(json, "r", finding.r >= 0, finding.r);
+        json.Member("text", finding.text);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
+}
+
+} // namespace
+
+void WriteJsonReport(const ImageReport& report, Output& out) {
+    JsonWriter json(out);
+    json.BeginObject();
+    // The path as given; JsonWriter keeps it valid UTF-8.
+    json.Member("image", report.path);
+    json.Member("disk_count", report.diskCount);
+    json.Key("disks");
+    json.BeginArray();
+    for (const DiskInfo& disk : report.disks) {
+        WriteDisk(json, disk, report.tracksListed);
+    }
+    json.EndArray();
+    if (report.checked) {
+        WriteCheck(json, report.check);
+    }
+    json.EndObject();
+    json.Finish();
+}

@@ -1,0 +1,175 @@
+#include "JsonWriter.h"
+
+namespace {
+
+// The length of the valid UTF-8 sequence at `p` (`size` > 0), or 0 when it is not one:
+// overlong forms, surrogates and code points past U+10FFFF are refused.
+std::size_t Utf8Length(const unsigned char* p, std::size_t size) {
+    const unsigned char byte = p[0];
+    std::size_t length = 0;
+    std::uint32_t point = 0;
+    std::uint32_t least = 0;
+    if (byte < 0x80) {
+        return 1;
+    } else if ((byte & 0xE0) == 0xC0) {
+        length = 2;
+        point = byte & 0x1F;
+        least = 0x80;
+    } else if ((byte & 0xF0) == 0xE0) {
+        length = 3;
+        point = byte & 0x0F;
+        least = 0x800;
+    } else if ((byte & 0xF8) == 0xF0) {
+        length = 4;
+        point = byte & 0x07;
+        least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (size < length) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80) {
+            return 0;
+        }
+        point = (point << 6) | (p[i] & 0x3F);
+    }
+    const bool surrogate = point >= 0xD800 && point <= 0xDFFF;
+    return point >= least && point <= 0x10FFFF && !surrogate ? length : 0;
+}
+
+} // namespace
+
+void JsonWriter::Indent() {
+    m_out.Put('\n');
+    for (std::size_t level = 0; level < m_hasItems.size(); ++level) {
+        m_out.Put("  ");
+    }
+}
+
+void JsonWriter::BeforeValue() {
+    if (m_afterKey) {
+        m_afterKey = false;
+        return;
+    }
+    if (!m_hasItems.empty()) {
+        if (m_hasItems.back()) {
+            m_out.Put(',');
+        }
+        m_hasItems.back() = true;
+        Indent();
+    }
+}
+
+void JsonWriter::Open(char bracket) {
+    BeforeValue();
+    m_out.Put(bracket);
+    m_hasItems.push_back(false);
+}
+
+void JsonWriter::Close(char bracket) {
+    const bool hadItems = m_hasItems.back();
+    m_hasItems.pop_back();
+    if (hadItems) {
+        Indent();
+    }
+    m_out.Put(bracket);
+}
+
+void JsonWriter::BeginObject() {
+    Open('{');
+}
+
+void JsonWriter::EndObject() {
+    Close('}');
+}
+
+void JsonWriter::BeginArray() {
+    Open('[');
+}
+
+void JsonWriter::EndArray() {
+    Close(']');
+}
+
+void JsonWriter::Key(const char* key) {
+    BeforeValue();
+    WriteString(key);
+    m_out.Put(": ");
+    m_afterKey = true;
+}
+
+void JsonWriter::WriteString(const std::string& text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    m_out.Put('"');
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char byte = p[i];
+        if (byte == '"' || byte == '\\') {
+            m_out.Put('\\');
+            m_out.Put(static_cast<char>(byte));
+            ++i;
+        } else if (byte == '\n') {
+            m_out.Put("\\n");
+            ++i;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            m_out.Printf("\\u%04X", byte);
+            ++i;
+        } else {
+            const std::size_t length = Utf8Length(p + i, size - i);
+            if (length == 0) {
+                m_out.Put("\xEF\xBF\xBD"); // U+FFFD
+                ++i;
+            } else {
+                m_out.Write(text.data() + i, length);
+                i += length;
+            }
+        }
+    }
+    m_out.Put('"');
+}
+
+void JsonWriter::String(const std::string& text) {
+    BeforeValue();
+    WriteString(text);
+}
+
+void JsonWriter::Number(std::int64_t value) {
+    BeforeValue();
+    m_out.Printf("%lld", static_cast<long long>(value));
+}
+
+void JsonWriter::Bool(bool value) {
+    BeforeValue();
+    m_out.Put(value ? "true" : "false");
+}
+
+void JsonWriter::Null() {
+    BeforeValue();
+    m_out.Put("null");
+}
+
+void JsonWriter::Member(const char* key, const std::string& text) {
+    Key(key);
+    String(text);
+}
+
+void JsonWriter::Member(const char* key, std::int64_t value) {
+    Key(key);
+    Number(value);
+}
+
+void JsonWriter::Member(const char* key, bool value) {
+    Key(key);
+    Bool(value);
+}
+
+void JsonWriter::NullMember(const char* key) {
+    Key(key);
+    Null();
+}
+
+void JsonWriter::Finish() {
+    m_out.Put('\n');
+}

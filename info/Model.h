@@ -1,0 +1,98 @@
+// The one description of an image that both renderings of d88info's report (text and JSON) are
+// made from, so that the two cannot disagree. Gathering fills it (Gather.h); nothing here reads
+// a file or prints.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What a sector's header says that its data cannot be trusted as the drive read it, on a sector
+// d88cut reads.
+struct SectorFlag {
+    std::int32_t track;
+    std::int32_t r;
+    std::int32_t status;   // header byte 8; 0 when normal
+    std::int32_t deleted;  // header byte 7; 0 when normal
+    std::int32_t dataSize; // the stored data size
+    std::int32_t nominal;  // 128 << N
+};
+
+enum class FileResult { Cut, FirstSectorUnreadable, Short };
+
+struct FileInfo {
+    std::string name;
+    FileResult result;
+    std::int32_t length;         // the file's length when cut
+    std::int32_t wanted;         // bytes the run must deliver
+    std::int32_t readable;       // bytes it does deliver
+    std::int32_t track, c, h, r; // the run's first sector
+    std::vector<SectorFlag> flags;
+};
+
+enum class Verdict { DiskA, DiskB, DiskC, NoSignature, IdUnreadable, NotReached };
+
+// Why the identification sector cannot be read in full.
+enum class IdFailure { None, HeaderUnreadable, TrackAbsent, NoSuchSector, TooFewBytes };
+
+struct TrackIds {
+    std::int32_t track;
+    std::vector<std::uint8_t> ids; // C, H, R, N of each listed sector, in stored order
+    bool cut;                      // more sectors follow than are listed
+};
+
+struct DiskInfo {
+    std::int32_t index;
+    bool headerRead;
+    std::int32_t offset;
+    std::int32_t size;
+    std::int32_t mediaType;
+    std::string name; // the name's bytes, up to 16
+    std::int32_t tracksPresent;
+    std::int32_t sameAs; // an earlier disk at the same offset, or -1
+
+    Verdict verdict;
+    std::uint8_t signature[2]; // the identification sector's first bytes, when it was read
+    IdFailure idFailure;
+    std::int32_t idStored; // with TooFewBytes: the bytes stored
+    std::int32_t walkEnd;  // with NotReached: the disk where d88cut's walk ends
+    std::vector<SectorFlag> idFlags;
+    std::vector<FileInfo> files; // Disk A's files
+
+    bool tracksListed; // --tracks: the tracks below, unless sameAs says where they are
+    std::vector<TrackIds> tracks;
+};
+
+// One finding of --check. Notes are cosmetic or done on purpose by some real images; an
+// anomaly is damage or something readers of the format disagree on.
+struct Finding {
+    bool anomaly;
+    std::string kind;      // a stable identifier, such as "data-size"
+    std::int32_t disk;     // -1 for the file as a whole
+    std::int32_t track;    // -1 when not about one track
+    std::int32_t position; // the sector's stored position in its track, or -1
+    std::int32_t r;        // with a position: its R
+    std::string text;      // what is wrong, in words
+};
+
+struct CheckResult {
+    std::vector<Finding> findings; // as many as are listed
+    std::int32_t anomalies;        // every one found, listed or not
+    std::int32_t notes;
+    std::int32_t unlisted; // found but not listed: the listing is bounded
+};
+
+struct ImageReport {
+    std::string path;
+    std::int32_t diskCount;
+    std::vector<DiskInfo> disks;
+    bool tracksListed;
+    bool checked;
+    CheckResult check;
+};
+
+// "data CRC error" and the other status codes D88 writers take from the PC-98 BIOS, or nullptr
+// for a code without a name.
+const char* StatusName(std::int32_t status);
+// "2D", "2DD", ... for the media types of the format, or nullptr.
+const char* MediaName(std::int32_t type);

@@ -1,0 +1,307 @@
+// d88info --check on images the writer builds with one fault each: the line that names it, and
+// the exit status (2 for an anomaly, 0 when only notes are found).
+#include "InfoSupport.h"
+
+#include <functional>
+
+using namespace testsupport;
+using d88w::Disk;
+
+namespace {
+
+// A compact Disk A (tracks 72 to 75 and 79, 16 sectors of 256 bytes each) and what follows it.
+struct Fixture {
+    std::vector<Disk> disks{d88w::CompactSetDisk('A')};
+    Bytes after; // bytes after the last disk
+
+    Disk& First() { return disks.front(); }
+    Bytes FirstBytes() const { return d88w::WriteDisk(disks.front()); }
+    std::string FirstSize() const { return std::to_string(FirstBytes().size()); }
+    std::uint32_t Offset(int track) const { return TrackOffsetIn(FirstBytes(), track); }
+};
+
+d88w::Sector& At(Fixture& f, int track, int r) {
+    return *d88w::FindSector(f.First(), track, r);
+}
+
+struct CheckCase {
+    const char* what;
+    std::function<void(Fixture&)> damage;
+    // The line expected, from the damaged fixture.
+    std::function<std::string(const Fixture&)> line;
+    int status;
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+std::string Is(const char* line) {
+    return line;
+}
+
+class InfoCheck : public ::testing::TestWithParam<CheckCase> {
+protected:
+    ScratchDir m_dir;
+};
+
+TEST_P(InfoCheck, NamesTheFaultAndSetsTheStatus) {
+    const CheckCase& c = GetParam();
+    Fixture fixture;
+    c.damage(fixture);
+    Bytes image = d88w::WriteImage(fixture.disks);
+    image.insert(image.end(), fixture.after.begin(), fixture.after.end());
+    const std::string path = m_dir.Write("image.d88", image);
+    const RunResult info = RunInfo({"--check", path}, m_dir.Path().string());
+    EXPECT_EQ(info.status, c.status);
+    const std::string out = Text(info.out);
+    const std::string line = "\ncheck: " + c.line(fixture) + "\n";
+    EXPECT_NE(out.find(line), std::string::npos) << "wanted" << line << "in\n" << out;
+    EXPECT_TRUE(info.err.empty()) << Text(info.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InfoCheck,
+    ::testing::Values(
+        CheckCase{"clean", [](Fixture&) {},
+                  [](const Fixture&) { return Is("0 anomalies, 0 notes"); }, 0},
+        CheckCase{"bytes after the last disk", [](Fixture& f) { f.after.assign(100, 0xE5); },
+                  [](const Fixture& f) {
+                      return "anomaly: image: 100 bytes after the last disk (from offset " +
+                             f.FirstSize() + ")";
+                  },
+                  2},
+        CheckCase{"size past the end of the file",
+                  [](Fixture& f) {
+                      f.First().diskSize = static_cast<std::uint32_t>(f.FirstBytes().size() + 1000);
+                  },
+                  [](const Fixture& f) {
+                      return "anomaly: disk 0: stated size " +
+                             std::to_string(*f.disks[0].diskSize) +
+                             " runs 1000 bytes past the end of the file";
+                  },
+                  2},
+        CheckCase{"size smaller than the header", [](Fixture& f) { f.First().diskSize = 0; },
+                  [](const Fixture&) {
+                      return Is("anomaly: disk 0: stated size 0 is smaller than its header (688 "
+                                "bytes): the disks after it repeat it");
+                  },
+                  2},
+        CheckCase{"160-entry track table", [](Fixture& f) { f.First().trackTableEntries = 160; },
+                  [](const Fixture&) {
+                      return Is("anomaly: disk 0: the first track starts at 0x2A0: a table of 160 "
+                                "entries, whose entries 160 to 163 hold track data");
+                  },
+                  2},
+        CheckCase{
+            "negative track offset", [](Fixture& f) { f.First().trackOffsets[10] = 0xFFFFFF00u; },
+            [](const Fixture&) { return Is("anomaly: disk 0: track 10: offset -256 is negative"); },
+            2},
+        CheckCase{"track offset past the disk",
+                  [](Fixture& f) {
+                      f.First().trackOffsets[10] =
+                          static_cast<std::uint32_t>(f.FirstBytes().size() + 100);
+                  },
+                  [](const Fixture& f) {
+                      return "anomaly: disk 0: track 10: offset " +
+                             std::to_string(f.FirstBytes().size() + 100) +
+                             " leaves no sector inside the disk's size " + f.FirstSize();
+                  },
+                  2},
+        CheckCase{"track offsets going backwards",
+                  [](Fixture& f) {
+                      const std::uint32_t a = f.Offset(73);
+                      const std::uint32_t b = f.Offset(74);
+                      f.First().trackOffsets[73] = b;
+                      f.First().trackOffsets[74] = a;
+                  },
+                  [](const Fixture& f) {
+                      return "anomaly: disk 0: track 74: offset " + std::to_string(f.Offset(74)) +
+                             " goes back before track 73's (" + std::to_string(f.Offset(73)) + ")";
+                  },
+                  2},
+        CheckCase{"tracks overlapping",
+                  [](Fixture& f) { f.First().trackOffsets[75] = f.Offset(74) + 15 * 272; },
+                  [](const Fixture&) {
+                      return Is("anomaly: disk 0: track 74: records run 272 bytes into track 75");
+                  },
+                  2},
+        CheckCase{"two tracks at one offset",
+                  [](Fixture& f) { f.First().trackOffsets[75] = f.Offset(74); },
+                  [](const Fixture&) {
+                      return Is("anomaly: disk 0: track 75: starts where track 74 starts");
+                  },
+                  2},
+        CheckCase{"records past the disk's end",
+                  [](Fixture& f) {
+                      f.First().diskSize = static_cast<std::uint32_t>(f.FirstBytes().size() - 100);
+                  },
+                  [](const Fixture&) {
+                      return Is("anomaly: disk 0: track 79: records run 100 bytes past the disk's "
+                                "end");
+                  },
+                  2},
+        CheckCase{"sector counts that differ", [](Fixture& f) { At(f, 74, 4).count = 15; },
+                  [](const Fixture&) {
+                      return Is("anomaly: disk 0: track 74: sector 3 (R 4): sector count 15 where "
+                                "the track's first header says 16");
+                  },
+                  2},
+        CheckCase{"byte-swapped sector count",
+                  [](Fixture& f) {
+                      for (d88w::Sector& s : f.First().tracks[74]->sectors) {
+                          s.count = 0x1000;
+                      }
+                  },
+                  [](const Fixture&) {
+                      return Is("anomaly: disk 0: track 74: sector 0 (R 1): sector count 0x1000 "
+                                "looks byte-swapped (16)");
+                  },
+                  2},
+        CheckCase{"sector count 0",
+                  [](Fixture& f) {
+                      for (d88w::Sector& s : f.First().tracks[75]->sectors) {
+                          s.count = 0;
+                      }
+                  },
+                  [](const Fixture&) {
+                      return Is("anomaly: disk 0: track 75: sector 0 (R 1): sector count 0: the "
+                                "reader finds no sector in this track");
+                  },
+                  2},
+        CheckCase{"data size other than N says", [](Fixture& f) { At(f, 74, 2).data.resize(128); },
+                  [](const Fixture&) {
+                      return Is("anomaly: disk 0: track 74: sector 1 (R 2): data size 128 where N "
+                                "1 means 256");
+                  },
+                  2},
+        CheckCase{"duplicate ID", [](Fixture& f) { At(f, 74, 5).r = 3; },
+                  [](const Fixture&) {
+                      return Is("anomaly: disk 0: track 74: sector 4 (R 3): ID C 37 H 0 R 3 N 1 "
+                                "stands twice in the track");
+                  },
+                  2},
+        CheckCase{"data CRC error", [](Fixture& f) { At(f, 72, 7).status = 0xB0; },
+                  [](const Fixture&) {
+                      return Is("anomaly: disk 0: track 72: sector 6 (R 7): status 0xB0 data CRC "
+                                "error");
+                  },
+                  2},
+        CheckCase{"unknown status", [](Fixture& f) { At(f, 72, 7).status = 0x42; },
+                  [](const Fixture&) {
+                      return Is("anomaly: disk 0: track 72: sector 6 (R 7): status 0x42");
+                  },
+                  2},
+        CheckCase{"deleted mark", [](Fixture& f) { At(f, 73, 9).deleted = 0x10; },
+                  [](const Fixture&) {
+                      return Is("anomaly: disk 0: track 73: sector 8 (R 9): deleted mark 0x10");
+                  },
+                  2},
+        CheckCase{"densities mixed in a track", [](Fixture& f) { At(f, 73, 2).density = 0x40; },
+                  [](const Fixture&) {
+                      return Is("anomaly: disk 0: track 73: sectors of different densities (0x00 "
+                                "and 0x40)");
+                  },
+                  2},
+        CheckCase{"a track of its own density",
+                  [](Fixture& f) {
+                      for (d88w::Sector& s : f.First().tracks[72]->sectors) {
+                          s.density = 0x40;
+                      }
+                  },
+                  [](const Fixture&) {
+                      return Is("note: disk 0: tracks of different densities (0x00 and 0x40)");
+                  },
+                  0},
+        CheckCase{"unknown media type", [](Fixture& f) { f.First().mediaType = 0x07; },
+                  [](const Fixture&) { return Is("anomaly: disk 0: unknown media type 0x07"); }, 2},
+        CheckCase{
+            "unknown write-protect byte", [](Fixture& f) { f.First().writeProtect = 0x42; },
+            [](const Fixture&) { return Is("anomaly: disk 0: unknown write-protect byte 0x42"); },
+            2},
+        CheckCase{"name without NUL", [](Fixture& f) { f.First().name = "SIXTEEN BYTES..."; },
+                  [](const Fixture&) {
+                      return Is("note: disk 0: name fills its 16-byte field with no NUL");
+                  },
+                  0},
+        CheckCase{"C and H other than the track's", [](Fixture& f) { At(f, 74, 3).c = 9; },
+                  [](const Fixture&) {
+                      return Is("note: disk 0: track 74: sector 2 (R 3): 1 sector with C/H other "
+                                "than the track implies (C 37 H 0), this one C 9 H 0");
+                  },
+                  0},
+        CheckCase{"no disk", [](Fixture& f) { f.disks.clear(), f.after.assign(100, 0); },
+                  [](const Fixture&) {
+                      return Is("anomaly: image: no complete disk header in the file's 100 bytes");
+                  },
+                  2}),
+    [](const auto& info) { return CaseName(info.param.what); });
+
+// The project's sample set and both real images check clean; the Hu-BASIC image's 18-byte name
+// is a note.
+TEST(InfoCheckClean, SampleSetAndRealImages) {
+    ScratchDir dir;
+    const std::string set = dir.Write(
+        "set.d88", d88w::WriteImage({d88w::SetDisk('A'), d88w::SetDisk('B'), d88w::SetDisk('C')}));
+    const std::string samples = D88CUT_SAMPLES_DIR;
+    struct Clean {
+        std::string path;
+        std::string tail;
+    };
+    for (const Clean& clean : {
+             Clean{set, "\ncheck: 0 anomalies, 0 notes\n"},
+             Clean{samples + "/CPM_Format_2D_turboCPM_X1turbo.d88",
+                   "\ncheck: 0 anomalies, 0 notes\n"},
+             Clean{samples + "/HuBASIC_Format_2D.d88",
+                   "\ncheck: note: disk 0: name fills its 16-byte field with no NUL and runs on "
+                   "for 2 bytes (18 in all)\ncheck: 0 anomalies, 1 note\n"},
+         }) {
+        const RunResult info = RunInfo({"--check", clean.path}, dir.Path().string());
+        EXPECT_EQ(info.status, 0) << clean.path;
+        const std::string out = Text(info.out);
+        ASSERT_GE(out.size(), clean.tail.size());
+        EXPECT_EQ(out.substr(out.size() - clean.tail.size()), clean.tail) << out;
+    }
+}
+
+// The README's worked example: the sample set with one DRIVER sector marked data CRC error.
+TEST(InfoCheckClean, SampleSetWithACrcError) {
+    ScratchDir dir;
+    RunOptions writer;
+    writer.exe = D88CUT_SAMPLE_SET_PATH;
+    ASSERT_EQ(RunTool({"--crc-error", "bad.d88"}, dir.Path().string(), writer).status, 0);
+    const RunResult info = RunInfo({"--check", "bad.d88"}, dir.Path().string());
+    EXPECT_EQ(info.status, 2);
+    const std::string out = Text(info.out);
+    EXPECT_NE(out.find("disk 0: d88cut: DRIVER: cut, 3328 bytes\n"
+                       "disk 0: d88cut: DRIVER: track 72 R 7: data CRC error\n"
+                       "disk 0: d88cut: MUS00: cut, 4608 bytes\n"),
+              std::string::npos)
+        << out;
+    const std::string tail = "\ncheck: anomaly: disk 0: track 72: sector 6 (R 7): status 0xB0 "
+                             "data CRC error\ncheck: 1 anomaly, 0 notes\n";
+    ASSERT_GE(out.size(), tail.size());
+    EXPECT_EQ(tail, out.substr(out.size() - tail.size()));
+}
+
+// 64 disks, each with a chain of empty headers whose count 0xFFFF never ends a track, and 164
+// tracks starting one header apart in it: the check reads a bounded number of records a track
+// and lists a bounded number of findings a disk, and says how many it left out.
+TEST(InfoCheckBounded, HostileChains) {
+    const Disk chain = ChainDisk(d88w::kTrackCount + 300, 0xFFFF);
+    ScratchDir dir;
+    const std::string path = dir.Write("chain.d88", d88w::WriteImage(std::vector<Disk>(64, chain)));
+    double seconds = 0;
+    const RunResult info = RunInfoTimed({"--check", path}, dir.Path().string(), seconds);
+    EXPECT_LT(seconds, 60.0);
+    EXPECT_EQ(info.status, 2);
+    // Some 64 x 164 x 256 findings, of which 100 a disk are listed.
+    const std::string out = Text(info.out);
+    EXPECT_LT(out.size(), 64u * 110 * 120) << "report of " << out.size() << " bytes";
+    EXPECT_NE(out.find("\ncheck: anomaly: disk 63: track 0: sector 0 (R 0): sector count 65535 "
+                       "is more than any real track holds; 256 records are checked\n"),
+              std::string::npos);
+    EXPECT_NE(out.find(" not listed: at most 100 are listed a disk)\n"), std::string::npos);
+}
+
+} // namespace

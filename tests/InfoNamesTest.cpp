@@ -1,0 +1,109 @@
+// Disk names as d88info shows them: Shift_JIS decoded by the table in the repository (the same
+// on every platform, so this test runs in the Windows build too), the console text's escaping,
+// and the JSON writer's strings.
+#include "JsonWriter.h"
+#include "Output.h"
+#include "ShiftJis.h"
+#include "TextReport.h"
+
+#include "TestSupport.h"
+
+#include <cstdio>
+
+using namespace testsupport;
+
+namespace {
+
+std::string Decode(const std::string& bytes) {
+    return ShiftJisToUtf8(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+// What `write` puts out through an Output, as bytes.
+template <typename Write>
+std::string Written(Write write) {
+    std::FILE* file = std::tmpfile();
+    if (file == nullptr) {
+        ADD_FAILURE() << "no temporary file";
+        return {};
+    }
+    Output out(file);
+    write(out);
+    EXPECT_TRUE(out.Finish());
+    std::rewind(file);
+    std::string text;
+    for (int ch; (ch = std::fgetc(file)) != EOF;) {
+        text += static_cast<char>(ch);
+    }
+    std::fclose(file);
+    return text;
+}
+
+struct NameCase {
+    const char* what;
+    std::string shiftJis;
+    std::string utf8;    // the JSON text
+    std::string console; // the text report, between its quotes
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class Names : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(Names, DecodeAndEscape) {
+    const NameCase& c = GetParam();
+    EXPECT_TRUE(BytesEqual(ToBytes(c.utf8), ToBytes(Decode(c.shiftJis))));
+    const std::string shown = Written([&c](Output& out) { WriteEscaped(c.shiftJis, out); });
+    EXPECT_TRUE(BytesEqual(ToBytes(c.console), ToBytes(shown)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Names,
+    ::testing::Values(
+        // 日本語 (kanji of JIS X 0208 level 1)
+        NameCase{"kanji", "\x93\xFA\x96\x7B\x8C\xEA", u8"日本語", "\x93\xFA\x96\x7B\x8C\xEA"},
+        // ゲームディスク (katakana, a long vowel mark)
+        NameCase{"kana", "\x83\x51\x81\x5B\x83\x80\x83\x66\x83\x42\x83\x58\x83\x4E",
+                 u8"ゲームディスク", "\x83\x51\x81\x5B\x83\x80\x83\x66\x83\x42\x83\x58\x83\x4E"},
+        // ｹﾞｰﾑ 1 (half-width katakana, as PC-88 and X1 software names it)
+        NameCase{"half-width kana", "\xB9\xDE\xB0\xD1 1", u8"ｹﾞｰﾑ 1", "\xB9\xDE\xB0\xD1 1"},
+        // ソフト: the trail byte of ソ is 0x5C, a backslash only when it stands alone
+        NameCase{"trail byte 0x5C", "\x83\x5C\x83\x74\x83\x67", u8"ソフト",
+                 "\x83\x5C\x83\x74\x83\x67"},
+        // ①: an NEC extension of code page 932
+        NameCase{"code page 932 extension", "\x87\x40", u8"①", "\x87\x40"},
+        NameCase{"invalid bytes",
+                 std::string("A\x80"
+                             "B\xFF\xA0",
+                             5),
+                 u8"A\uFFFDB\uFFFD\uFFFD", "A\\x80B\\xFF\\xA0"},
+        // A lead byte whose next byte is no trail byte stands alone; the next byte is ASCII.
+        NameCase{"lead byte without trail", "\x88\x20Z\x88", u8"\uFFFD Z\uFFFD", "\\x88 Z\\x88"},
+        NameCase{"controls, quote and backslash", "\x01\"\\\x7F", "\x01\"\\\x7F",
+                 "\\x01\\\"\\\\\\x7F"}),
+    [](const auto& info) { return CaseName(info.param.what); });
+
+TEST(JsonWriterTest, EscapesStringsAndKeepsThemValidUtf8) {
+    const std::string json = Written([](Output& out) {
+        JsonWriter writer(out);
+        writer.BeginObject();
+        writer.Member("text", std::string("q\"b\\c\x01n\n\xFF\xC3\xA9\xED\xA0\x80", 14));
+        writer.Member("n", std::int64_t{-5});
+        writer.Key("list");
+        writer.BeginArray();
+        writer.Bool(true);
+        writer.Null();
+        writer.BeginObject();
+        writer.EndObject();
+        writer.EndArray();
+        writer.EndObject();
+        writer.Finish();
+    });
+    // A surrogate (ED A0 80) is no valid UTF-8: three replacement characters.
+    EXPECT_EQ(json, "{\n  \"text\": \"q\\\"b\\\\c\\u0001n\\n\xEF\xBF\xBD\xC3\xA9"
+                    "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\",\n"
+                    "  \"n\": -5,\n  \"list\": [\n    true,\n    null,\n    {}\n  ]\n}\n");
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+# `cmake --install` into a fresh prefix, then the installed commands as a user runs them: the
+# prefix holds exactly FILES, its d88info prints the project's version, its d88cut cuts the
+# sample set byte for byte like the build tree's, and its man pages are the configured ones.
+# Run by ctest; the build tree's configuration passes the values (lists joined with ",").
+string(REPLACE "," ";" files "${FILES}")
+string(REPLACE "," ";" emulator "${EMULATOR}")
+
+function(run what)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out
+                    ERROR_VARIABLE err ${RUN_OPTIONS})
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${what} failed (${status}): ${ARGN}\n${out}${err}")
+    endif()
+    set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE "${PREFIX}")
+run("install" "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}")
+
+file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${PREFIX}" "${PREFIX}/*")
+list(SORT found)
+list(SORT files)
+if(NOT found STREQUAL files)
+    message(FATAL_ERROR "installed: ${found}\nexpected:  ${files}")
+endif()
+
+set(info "")
+set(tool "")
+set(pages "")
+foreach(file IN LISTS files)
+    if(file MATCHES "(^|/)d88info(\\.exe)?$")
+        set(info "${PREFIX}/${file}")
+    elseif(file MATCHES "(^|/)d88cut(\\.exe)?$")
+        set(tool "${PREFIX}/${file}")
+    elseif(file MATCHES "\\.1\\.gz$")
+        list(APPEND pages "${file}")
+    endif()
+endforeach()
+
+run("d88info --version" ${emulator} "${info}" --version)
+string(REPLACE "\r\n" "\n" out "${out}")
+if(NOT out STREQUAL "d88info (d88cut) ${VERSION}\n")
+    message(FATAL_ERROR "installed d88info --version printed \"${out}\"")
+endif()
+
+set(work "${PREFIX}-run")
+file(REMOVE_RECURSE "${work}")
+file(MAKE_DIRECTORY "${work}/built" "${work}/installed")
+# Relative paths only: a Windows build run under wine takes them as they are.
+set(RUN_OPTIONS WORKING_DIRECTORY "${work}")
+run("writing the sample set" ${emulator} "${SAMPLE_SET}" set.d88)
+set(RUN_OPTIONS WORKING_DIRECTORY "${work}/built")
+run("the build tree's d88cut" ${emulator} "${BUILT_D88CUT}" ../set.d88)
+set(RUN_OPTIONS WORKING_DIRECTORY "${work}/installed")
+run("the installed d88cut" ${emulator} "${tool}" ../set.d88)
+set(RUN_OPTIONS "")
+foreach(name DRIVER MUS00 MUS01 MUS02)
+    if(NOT EXISTS "${work}/installed/${name}")
+        message(FATAL_ERROR "the installed d88cut did not write ${name}")
+    endif()
+    run("comparing ${name}" "${CMAKE_COMMAND}" -E compare_files
+        "${work}/built/${name}" "${work}/installed/${name}")
+endforeach()
+
+string(REPLACE "." "\\." versionPattern "${VERSION}")
+foreach(page IN LISTS pages)
+    get_filename_component(name "${page}" NAME_WLE)
+    run("decompressing ${page}" "${GZIP}" -dc "${PREFIX}/${page}")
+    file(READ "${MAN_DIR}/${name}" configured)
+    if(NOT out STREQUAL configured)
+        message(FATAL_ERROR "${page} is not the configured ${MAN_DIR}/${name}")
+    endif()
+    if(NOT out MATCHES "^\\.TH [^\n]* \"d88cut ${versionPattern}\"")
+        message(FATAL_ERROR "${page}: no version ${VERSION} in its title line")
+    endif()
+endforeach()
+file(REMOVE_RECURSE "${PREFIX}" "${work}")

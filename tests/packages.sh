@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# The release's packages as a user gets them. Makes them with packaging/release.sh, then checks
+# the Debian package's fields and files and has lintian judge it; unpacks it (never installs it
+# on this machine) and the .tar.gz into scratch folders and runs what they hold: d88cut cuts the
+# sample set byte for byte like the build tree's, d88info prints the version, the man pages
+# render without a warning. The Windows .zip: its files, their CR LF line ends, and its programs
+# under wine, whose output matches the Linux build's but for the line ends.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+# Group-writable by default, as on many desktops: the packages' modes must not depend on it.
+umask 0002
+
+source tests/wine.sh
+scratch=$(mktemp -d /tmp/d88cut-packages-XXXXXX)
+cleanup() {
+    wine_stop
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "packages.sh: $*" >&2
+    exit 1
+}
+
+packaging/release.sh
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
+arch=$(dpkg --print-architecture)
+deb=build/d88cut_${version}_${arch}.deb
+tgz=$(ls build/d88cut-"$version"-linux-*.tar.gz)
+zip=build-win/d88cut-$version-win64.zip
+[ -f "$deb" ] || fail "no $deb"
+[ -f "$zip" ] || fail "no $zip"
+
+# What the build tree's d88cut makes of the sample set: the reference for every package.
+build/d88-sample-set "$scratch/set.d88"
+mkdir "$scratch/expected"
+(cd "$scratch/expected" && "$root/build/d88cut" ../set.d88 >stdout)
+
+# Runs the d88cut and d88info in BIN and renders the man pages in MAN1 (NAME says which).
+check_commands() {
+    local name=$1 bin=$2 man1=$3
+    local cut=$scratch/$name-cut
+    mkdir "$cut"
+    (cd "$cut" && "$bin/d88cut" ../set.d88 >stdout)
+    for file in DRIVER MUS00 MUS01 MUS02 stdout; do
+        cmp "$scratch/expected/$file" "$cut/$file"
+    done
+    local shown
+    shown=$("$bin/d88info" --version)
+    [ "$shown" = "d88info (d88cut) $version" ] || fail "$name: d88info --version printed '$shown'"
+    for page in d88cut d88info; do
+        local warnings
+        warnings=$(MANWIDTH=80 man --warnings=w -l "$man1/$page.1.gz" 2>&1 >"$scratch/page")
+        [ -z "$warnings" ] || fail "$name: $page.1.gz: $warnings"
+        grep -q "d88cut $version" "$scratch/page" || fail "$name: $page(1) does not show $version"
+    done
+    echo "$name: d88cut cuts the sample set like the build tree's, d88info --version," \
+        "the man pages render without a warning"
+}
+
+echo "== Debian package $deb"
+info=$(dpkg-deb --info "$deb")
+echo "$info"
+for field in "Package: d88cut" "Version: $version" "Architecture: $arch" "Section: utils" \
+    "Priority: optional" "Maintainer: [^<]+ <[^>]+@[^>]+>" "Description: [a-z].+"; do
+    grep -Eqx " $field" <<<"$info" || fail "$deb: no field '$field'"
+done
+# The second line of the description and on: the extended description.
+grep -Eqx "  [A-Za-z].+" <<<"$info" || fail "$deb: no extended description"
+# Statically linked: dpkg-shlibdeps finds nothing they need.
+! grep -q "^ Depends:" <<<"$info" || fail "$deb: a static build depends on nothing"
+
+contents=$(dpkg-deb --contents "$deb" | awk '{ print $1, $2, $6 }' | sort -k3)
+echo "$contents"
+expected_contents=$(sort -k3 <<EOF
+drwxr-xr-x root/root ./usr/
+drwxr-xr-x root/root ./usr/bin/
+-rwxr-xr-x root/root ./usr/bin/d88cut
+-rwxr-xr-x root/root ./usr/bin/d88info
+drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/doc/
+drwxr-xr-x root/root ./usr/share/doc/d88cut/
+-rw-r--r-- root/root ./usr/share/doc/d88cut/README.md
+-rw-r--r-- root/root ./usr/share/doc/d88cut/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/d88cut/copyright
+drwxr-xr-x root/root ./usr/share/lintian/
+drwxr-xr-x root/root ./usr/share/lintian/overrides/
+-rw-r--r-- root/root ./usr/share/lintian/overrides/d88cut
+drwxr-xr-x root/root ./usr/share/man/
+drwxr-xr-x root/root ./usr/share/man/man1/
+-rw-r--r-- root/root ./usr/share/man/man1/d88cut.1.gz
+-rw-r--r-- root/root ./usr/share/man/man1/d88info.1.gz
+EOF
+)
+[ "$contents" = "$expected_contents" ] ||
+    fail "$deb holds other files than expected:"$'\n'"$(diff <(echo "$expected_contents") <(echo "$contents"))"
+
+echo "== lintian"
+# Not with --show-overrides: it would count the overridden tags (packaging/lintian-overrides).
+lintian --fail-on error --display-info "$deb"
+echo "lintian: no error"
+
+dpkg-deb -x "$deb" "$scratch/deb"
+zcat "$scratch/deb/usr/share/doc/d88cut/changelog.gz" >"$scratch/changelog"
+logged=$(dpkg-parsechangelog -l "$scratch/changelog" --show-field Version)
+[ "$logged" = "$version" ] || fail "the Debian changelog's newest entry is $logged, not $version"
+check_commands deb "$scratch/deb/usr/bin" "$scratch/deb/usr/share/man/man1"
+
+echo "== a dynamically linked build's package depends on what it links"
+cmake -S . -B build-dynamic -DD88CUT_STATIC=OFF -DD88CUT_BUILD_TESTS=OFF >/dev/null
+cmake --build build-dynamic -j "$jobs" --target d88cut d88info d88cut_compressed_docs >/dev/null
+(cd build-dynamic && cpack -G DEB >/dev/null)
+depends=$(dpkg-deb --field build-dynamic/d88cut_"${version}"_"$arch".deb Depends)
+echo "Depends: $depends"
+[[ $depends == *libc6* && $depends == *libstdc++6* ]] ||
+    fail "the dynamically linked package does not depend on libc6 and libstdc++6"
+
+echo "== archive $tgz"
+top=$(basename "$tgz" .tar.gz)
+tops=$(tar -tzf "$tgz" | cut -d/ -f1 | sort -u)
+[ "$tops" = "$top" ] || fail "$tgz: everything must be under $top/, not: $tops"
+mkdir "$scratch/tgz"
+tar -xzf "$tgz" -C "$scratch/tgz"
+# The Debian package's tree without its lintian overrides, file for file, mode for mode.
+tree_of() { (cd "$1" && find . -mindepth 1 ! -path './share/lintian*' -printf '%M %p\n' | sort -k2); }
+diff <(tree_of "$scratch/deb/usr") <(tree_of "$scratch/tgz/$top") ||
+    fail "$tgz does not hold the Debian package's tree"
+(cd "$scratch/tgz/$top" && find . -type f) | while read -r file; do
+    cmp "$scratch/deb/usr/$file" "$scratch/tgz/$top/$file"
+done
+check_commands tgz "$scratch/tgz/$top/bin" "$scratch/tgz/$top/share/man/man1"
+
+echo "== Windows archive $zip"
+wtop=d88cut-$version-win64
+listing=$(unzip -Z1 "$zip" | sort)
+expected_listing=$(printf '%s\n' "$wtop/LICENSE.txt" "$wtop/README.txt" "$wtop/d88cut.exe" \
+    "$wtop/d88info.exe" | sort)
+[ "$listing" = "$expected_listing" ] || fail "$zip holds: $listing"
+unzip -q "$zip" -d "$scratch/zip"
+win=$scratch/zip/$wtop
+for text in README.txt LICENSE.txt; do
+    # Every line, the last one too, ends with CR LF.
+    if LC_ALL=C grep -qv $'\r$' "$win/$text" || [ "$(tail -c 2 "$win/$text" | od -An -tx1)" != " 0d 0a" ]; then
+        fail "$zip: $text has a line that does not end with CR LF"
+    fi
+done
+grep -q "^    chcp 932"$'\r$' "$win/README.txt" || fail "README.txt does not show chcp 932"
+cmp <(tr -d '\r' <"$win/LICENSE.txt") LICENSE
+
+wine_start
+mkdir "$scratch/zip-cut"
+(cd "$scratch/zip-cut" && wine "$win/d88cut.exe" ../set.d88 </dev/null >stdout)
+for file in DRIVER MUS00 MUS01 MUS02; do
+    cmp "$scratch/expected/$file" "$scratch/zip-cut/$file"
+done
+cmp <(sed 's/$/\r/' "$scratch/expected/stdout") "$scratch/zip-cut/stdout"
+shown=$(wine "$win/d88info.exe" --version </dev/null)
+[ "$shown" = "d88info (d88cut) $version"$'\r' ] || fail "d88info.exe --version printed '$shown'"
+# The same report as the Linux build's, each line ended with CR LF.
+cd tests/data
+for args in HuBASIC_Format_2D.d88 "--tracks CPM_Format_2D_turboCPM_X1turbo.d88"; do
+    # shellcheck disable=SC2086 # the options and the image are separate words
+    cmp <("$root/build/d88info" $args | sed 's/$/\r/') <(wine "$win/d88info.exe" $args </dev/null)
+done
+cd "$root"
+echo "zip: d88cut.exe cuts the sample set like the Linux build, d88info.exe reports like it" \
+    "with CR LF line ends, the text files end their lines with CR LF"
