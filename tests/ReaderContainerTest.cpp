@@ -88,12 +88,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ReaderTest, NegativeDiskSizeEndsTheIndexAfterItsDisk) {
     // Sizes are signed: disk 1's size of -688 would send disk 2 back to offset 0 and index the
-    // same two disks again and again; the index ends with disk 1 instead.
-    OpenDisks({NamedDisk("FIRST"), SizedDisk("SECOND", static_cast<std::uint32_t>(-0x2B0)),
-               NamedDisk("THIRD")});
+    // same two disks again and again; the index ends with disk 1 instead. Its track lies beyond
+    // that negative size, so it is not read.
+    Disk second = DiskWithTrack(0, {MakeSector(0, 1, 256)});
+    second.name = "SECOND";
+    second.diskSize = static_cast<std::uint32_t>(-0x2B0);
+    OpenDisks({NamedDisk("FIRST"), second, NamedDisk("THIRD")});
     ASSERT_EQ(m_image.GetDiskCount(), 2);
     ASSERT_TRUE(m_image.SelectDisk(1));
     EXPECT_STREQ(m_image.GetDiskName(), "SECOND");
+    std::uint8_t buffer[256];
+    EXPECT_EQ(m_image.ReadSector(0, 0, 0, 1, 1, buffer, 256), 0);
     EXPECT_FALSE(m_image.SelectDisk(2));
 }
 
@@ -141,6 +146,10 @@ TEST(ReaderOpen, OffsetsUpToTheFormatsLimitAreReached) {
         out.seekp(kSecondDisk + kFarTrack);
         out.write(reinterpret_cast<const char*>(farSector.data()),
                   static_cast<std::streamsize>(farSector.size()));
+        // Disk 1's size leads to 257 bytes below 4 GiB, past the signed 32-bit offsets: the
+        // file goes on far enough to hold a header there, which must not be indexed.
+        out.seekp(kSecondDisk + 0x7FFFFFFF + 0x2B0 - 1);
+        out.put(0);
         out.close();
         if (!out) {
             GTEST_SKIP() << "the file system refuses a sparse file of 4 GiB here";

@@ -161,6 +161,18 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"shared with standard error", StdoutKind::SharedWithStderr, ""}),
     [](const auto& info) { return CaseName(info.param.what); });
 
+TEST_F(ToolTest, StandardOutputFailingOnlyAtTheEndIsReported) {
+    // A lone Disk B: its line is the only output, still buffered when the walk ends, and its
+    // failure shows only when that last buffer is pushed out.
+    RunOptions options;
+    options.stdoutKind = StdoutKind::Full;
+    const RunResult run = RunOn({d88w::SetDisk('B')}, options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(BytesEqual(
+        ConsoleLines({"d88cut: cannot write standard output: No space left on device"}), run.err));
+    EXPECT_TRUE(WorkFiles().empty());
+}
+
 // --- Names planted in the working directory ----------------------------------------------------
 
 TEST_F(ToolTest, PlantedNamesAreNeverOpenedOrFollowed) {
@@ -196,44 +208,61 @@ TEST_F(ToolTest, PermissionBitsAreThoseOfAPlainCreate) {
         GTEST_SKIP() << "Windows keeps no POSIX permission bits";
     }
     // New files get 0666 less the umask; replaced ones keep their own bits, even bits the
-    // umask would take away.
-    PutOldFile("DRIVER", "old driver");
-    fs::permissions(InWork("DRIVER"), static_cast<fs::perms>(0600));
-    PutOldFile("MUS00", "old mus00");
-    fs::permissions(InWork("MUS00"), static_cast<fs::perms>(0606));
-    RunOptions options;
-    options.umask = 027;
+    // umask would take away. Under 002, the usual umask with a group of one's own, new files
+    // are group-writable.
     const Disk diskA = d88w::SetDisk('A');
-    const RunResult run = RunOn({diskA}, options);
-    EXPECT_TRUE(run.err.empty()) << std::string(run.err.begin(), run.err.end());
-    ExpectSetFiles(diskA);
-    EXPECT_EQ(ModeOf(InWork("DRIVER")), 0600u);
-    EXPECT_EQ(ModeOf(InWork("MUS00")), 0606u);
-    EXPECT_EQ(ModeOf(InWork("MUS01")), 0640u);
-    EXPECT_EQ(ModeOf(InWork("MUS02")), 0640u);
+    for (const int mask : {027, 002}) {
+        SCOPED_TRACE("umask " + std::to_string(mask));
+        fs::remove_all(m_work.Path());
+        fs::create_directory(m_work.Path());
+        PutOldFile("DRIVER", "old driver");
+        fs::permissions(InWork("DRIVER"), static_cast<fs::perms>(0600));
+        PutOldFile("MUS00", "old mus00");
+        fs::permissions(InWork("MUS00"), static_cast<fs::perms>(0606));
+        RunOptions options;
+        options.umask = mask;
+        const RunResult run = RunOn({diskA}, options);
+        EXPECT_TRUE(run.err.empty()) << std::string(run.err.begin(), run.err.end());
+        ExpectSetFiles(diskA);
+        const auto created = static_cast<unsigned>(0666 & ~mask);
+        EXPECT_EQ(ModeOf(InWork("DRIVER")), 0600u);
+        EXPECT_EQ(ModeOf(InWork("MUS00")), 0606u);
+        EXPECT_EQ(ModeOf(InWork("MUS01")), created);
+        EXPECT_EQ(ModeOf(InWork("MUS02")), created);
+    }
 }
 
-TEST_F(ToolTest, FileTheUserMayNotWriteIsNotReplaced) {
-    if (ToolRunsEmulated()) {
-        GTEST_SKIP() << "Windows keeps no POSIX permission bits";
+// Runs as the user nobody when the tests run as root, who passes every permission check. DRIVER
+// is there from before, with the given bits, in a working directory with the given bits.
+class UnprivilegedRun : public ToolTest {
+protected:
+    void SetUp() override {
+        if (ToolRunsEmulated()) {
+            GTEST_SKIP() << "Windows keeps no POSIX permission bits";
+        }
+        std::string why;
+        if (!CanRunUnprivileged(why)) {
+            GTEST_SKIP() << why;
+        }
     }
-    std::string why;
-    if (!CanRunUnprivileged(why)) {
-        GTEST_SKIP() << why;
+    RunResult RunWithOldDriver(const Disk& diskA, unsigned driverMode, unsigned directoryMode) {
+        PutOldFile("DRIVER", "old driver");
+        fs::permissions(InWork("DRIVER"), static_cast<fs::perms>(driverMode));
+        fs::permissions(m_work.Path(), static_cast<fs::perms>(directoryMode));
+        fs::permissions(m_images.Path(), static_cast<fs::perms>(0755));
+        const std::string image = WriteImage(d88w::WriteImage({diskA}));
+        fs::permissions(image, static_cast<fs::perms>(0644));
+        RunOptions options;
+        options.unprivileged = true;
+        return RunTool({image}, Work(), options);
     }
+};
+
+TEST_F(UnprivilegedRun, FileTheUserMayNotWriteIsNotReplaced) {
     // The directory lets anybody replace DRIVER by a rename; a plain create would still be
-    // refused, and so is the tool. Root passes every permission check, so the run drops to
-    // nobody.
-    PutOldFile("DRIVER", "old driver");
-    fs::permissions(InWork("DRIVER"), static_cast<fs::perms>(0444));
-    fs::permissions(m_work.Path(), fs::perms::all);
-    fs::permissions(m_images.Path(), static_cast<fs::perms>(0755));
+    // refused, and so is the tool.
     const Disk diskA = d88w::SetDisk('A');
-    const std::string image = WriteImage(d88w::WriteImage({diskA}));
-    fs::permissions(image, static_cast<fs::perms>(0644));
-    RunOptions options;
-    options.unprivileged = true;
-    const RunResult run = RunTool({image}, Work(), options);
+    const RunResult run = RunWithOldDriver(diskA, 0444, 0777);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(BytesEqual(ConsoleLines(kDiskALines), run.out));
     EXPECT_TRUE(
@@ -242,6 +271,61 @@ TEST_F(ToolTest, FileTheUserMayNotWriteIsNotReplaced) {
     ExpectSetFiles(diskA, {"DRIVER"});
     EXPECT_EQ(WorkFiles(), kAllFiles);
 }
+
+// What the directory refuses: in a sticky directory (as /tmp), a file of another user's cannot
+// be replaced by a rename even where it may be written, and a directory the user may not write
+// refuses every create. Each file is reported with the system's reason, an earlier file stays,
+// and no temporary file is left.
+struct RefusalCase {
+    const char* what;
+    unsigned directoryMode;
+    std::vector<std::string> err;
+    std::set<std::string> written; // the new files, besides the earlier DRIVER
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class DirectoryRefusals : public UnprivilegedRun,
+                          public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(DirectoryRefusals, AreReportedAndLeaveNoTemporaryFile) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "the earlier file must belong to another user: needs root to set up";
+    }
+    // DRIVER belongs to root and anybody may write it.
+    const Disk diskA = d88w::SetDisk('A');
+    const RunResult run = RunWithOldDriver(diskA, 0666, GetParam().directoryMode);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(BytesEqual(ConsoleLines(kDiskALines), run.out));
+    EXPECT_TRUE(BytesEqual(ConsoleLines(GetParam().err), run.err));
+    ExpectFile("DRIVER", ToBytes("old driver"));
+    std::set<std::string> except = kAllFiles;
+    for (const std::string& name : GetParam().written) {
+        except.erase(name);
+    }
+    except.insert("DRIVER");
+    ExpectSetFiles(diskA, except);
+    std::set<std::string> files = GetParam().written;
+    files.insert("DRIVER");
+    EXPECT_EQ(WorkFiles(), files);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DirectoryRefusals,
+    ::testing::Values(RefusalCase{"sticky directory",
+                                  01777,
+                                  {"d88cut: cannot create DRIVER: Operation not permitted"},
+                                  {"MUS00", "MUS01", "MUS02"}},
+                      RefusalCase{"directory not writable",
+                                  0755,
+                                  {"d88cut: cannot create DRIVER: Permission denied",
+                                   "d88cut: cannot create MUS00: Permission denied",
+                                   "d88cut: cannot create MUS01: Permission denied",
+                                   "d88cut: cannot create MUS02: Permission denied"},
+                                  {}}),
+    [](const auto& info) { return CaseName(info.param.what); });
 
 // --- Runs at the same time ---------------------------------------------------------------------
 
