@@ -15,7 +15,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "from the image and never leaves a file half written.\n"
     "\n"
     "d88info shows what a D88 image holds, one fact per line, and what d88cut does\n"
-    "with each of its disks.")
+    "with each of its disks, naming every sector it reads that the drive reported\n"
+    "as bad; --check lists every structural anomaly of the image and --json gives\n"
+    "the report as JSON.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
