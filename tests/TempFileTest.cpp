@@ -29,6 +29,7 @@ enum class Plant { None, File, Link };
 Plant g_plant = Plant::None; // planted at the name just before the first create, then None
 int g_raiseAfterCreate = 0;  // a signal raised as soon as the create returned, if not 0
 std::vector<std::string>* g_created = nullptr; // the names of the creates, if set
+std::vector<int>* g_createModes = nullptr;     // the modes the creates asked for, if set
 std::string g_victim;                          // a planted link's target
 
 bool IsTempCreate(const char* path, int flags) {
@@ -66,6 +67,9 @@ extern "C" int open(const char* path, int flags, ...) {
         if (g_created != nullptr) {
             g_created->push_back(path);
         }
+        if (g_createModes != nullptr) {
+            g_createModes->push_back(mode);
+        }
         PlantAt(path);
     }
     const int fd = realOpen(path, flags, mode);
@@ -85,6 +89,7 @@ protected:
         g_plant = Plant::None;
         g_raiseAfterCreate = 0;
         g_created = nullptr;
+        g_createModes = nullptr;
         CutFileTest::TearDown();
     }
 };
@@ -147,6 +152,23 @@ TEST_F(TempFileTest, NamesAreDrawnAfreshAndUseAllTheirDigits) {
         EXPECT_GT(digits[i].size(), 1u) << "digit " << i << " is the same in every name";
     }
     EXPECT_EQ(WorkFiles(), std::set<std::string>{"OUT"});
+}
+
+TEST_F(TempFileTest, ReplacementIsNeverOpenToMoreThanTheFileItReplaces) {
+    // A file the user keeps to themselves: its new contents must not be readable by others for a
+    // moment, as they would be if the file were created 0666 less the umask and narrowed after.
+    // Another process that opens it in that moment keeps reading it.
+    const std::string out = m_work.Write("OUT", ToBytes("old out"));
+    ASSERT_EQ(chmod(out.c_str(), 0600), 0);
+    std::vector<int> modes;
+    g_createModes = &modes;
+    ASSERT_TRUE(Cut(0, 256)) << m_err;
+    g_createModes = nullptr;
+    ASSERT_EQ(modes.size(), 1u);
+    EXPECT_EQ(modes[0] & ~0600, 0) << std::oct << modes[0];
+    struct stat status {};
+    ASSERT_EQ(stat(out.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u) << std::oct << status.st_mode;
 }
 
 TEST_F(TempFileTest, InterruptRightAfterTheCreateLeavesNoFile) {

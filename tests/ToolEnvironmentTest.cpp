@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <thread>
@@ -69,14 +70,16 @@ TEST_P(InputKinds, OnlyAFileThatCanBePositionedIsRead) {
         err = ConsoleLines({kOpenFailed});
         break;
     case InputKind::Fifo: {
-        // Nobody writes to it: the tool must not wait. The name would retitle the terminal and
-        // clear the screen if it were printed as it is.
-        const fs::path fifo = m_images.Path() / "a\x1b]0;x\x07\x1b[2J.d88";
+        // Nobody writes to it: the tool must not wait. The name would retitle the terminal,
+        // clear the screen and, as UTF-8's CSI, move the cursor if it were printed as it is;
+        // UTF-8 text around it stays as it is.
+        const fs::path fifo = m_images.Path() / "a\x1b]0;x\x07\x1b[2J\xc2\x9bH\xc3\xa0.d88";
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
         arg = fifo.string();
         err = ConsoleLines(
             {kOpenFailed,
-             CannotPosition((m_images.Path() / "a\\x1B]0;x\\x07\\x1B[2J.d88").string())});
+             CannotPosition(
+                 (m_images.Path() / "a\\x1B]0;x\\x07\\x1B[2J\\xC2\\x9BH\xc3\xa0.d88").string())});
         break;
     }
     case InputKind::Pipe: // as `d88cut <(cat image.d88)`
@@ -365,8 +368,9 @@ TEST_F(ToolTest, InterruptsLeaveNoStrayFileAndNoPartialFile) {
     if (ToolRunsEmulated()) {
         GTEST_SKIP() << kPosixSignals;
     }
-    // Many runs, each sent SIGINT, SIGTERM or SIGHUP at a random moment from its start to a
-    // little past its usual end. Each working directory holds earlier files of every name.
+    // Many runs, each sent an ending signal (Ctrl-C, kill, a closed terminal, Ctrl-\, a timer,
+    // a user signal, a CPU-time limit) at a random moment from its start to a little past its
+    // usual end. Each working directory holds earlier files of every name.
     const Disk diskA = d88w::SetDisk('A');
     const std::string image = WriteImage(d88w::WriteImage({diskA}));
     const auto started = std::chrono::steady_clock::now();
@@ -377,7 +381,7 @@ TEST_F(ToolTest, InterruptsLeaveNoStrayFileAndNoPartialFile) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     std::uniform_int_distribution<long long> moment(0, (usual * 3 / 2).count());
-    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGXCPU};
     constexpr int kWaves = 50;
     constexpr int kRunsPerWave = 12;
     for (int wave = 0; wave < kWaves; ++wave) {
@@ -390,7 +394,7 @@ TEST_F(ToolTest, InterruptsLeaveNoStrayFileAndNoPartialFile) {
             for (const std::string& name : kAllFiles) {
                 dirs.back()->Write(name, ToBytes("old " + name));
             }
-            sent[static_cast<std::size_t>(i)] = signals[random() % 3];
+            sent[static_cast<std::size_t>(i)] = signals[random() % std::size(signals)];
             const auto at = std::chrono::steady_clock::now() +
                             std::chrono::steady_clock::duration(moment(random));
             runs.push_back(std::make_unique<ToolRun>(std::vector<std::string>{image},

@@ -77,9 +77,14 @@ bool SetUpOutput(const RunOptions& options, const std::string& outPath, const st
 
 // In the child: the state a shell leaves for a command, not the test runner's.
 void ResetSignals() {
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) {
+    for (const int sig :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGXCPU, SIGPIPE, SIGXFSZ}) {
         signal(sig, SIG_DFL);
     }
+    // A signal that dumps core (SIGQUIT, SIGXCPU) must not leave a core file in the working
+    // directory, which the tests check holds only what the tool wrote.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -15,16 +15,23 @@ constexpr std::int32_t kFirstSector = 1;
 constexpr std::int32_t kLastSector = 16;
 
 // The path as given, with control bytes shown as \xNN: a crafted name cannot move the cursor,
-// clear the screen or retitle the terminal. Other bytes stay, so that a path in UTF-8 or
-// Shift_JIS still reads as it is.
+// clear the screen or retitle the terminal. These are the C0 controls, DEL, and the C1 controls
+// as UTF-8 spells them (C2 80 to C2 9F), since a UTF-8 terminal acts on U+009B as on ESC [.
+// Other bytes stay, so that a path in UTF-8 or Shift_JIS still reads as it is.
 std::string EscapeControlBytes(const char* text) {
     std::string out;
     for (const char* p = text; *p != '\0'; ++p) {
         const auto byte = static_cast<unsigned char>(*p);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            out += escaped;
+        const auto next = static_cast<unsigned char>(p[1]);
+        const bool c1 = byte == 0xC2 && next >= 0x80 && next <= 0x9F;
+        if (byte < 0x20 || byte == 0x7F || c1) {
+            const int count = c1 ? 2 : 1;
+            for (int i = 0; i < count; ++i) {
+                char escaped[5];
+                std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(p[i]));
+                out += escaped;
+            }
+            p += count - 1;
         } else {
             out += static_cast<char>(byte);
         }

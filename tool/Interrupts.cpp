@@ -74,7 +74,11 @@ void ReleaseInterrupts() {
 
 namespace {
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process and that a user or the system sends to
+// end a run: Ctrl-C and Ctrl-\, kill, a closed terminal, a CPU-time limit (`ulimit -t`), timers
+// and the user signals that a supervisor may send.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGALRM,
+                                  SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
 sigset_t g_maskBefore;
 
 sigset_t EndingSignals() {

@@ -3,8 +3,9 @@
 // output and a file-size limit are failures to report, not reasons to die.
 #pragma once
 
-// Called once at start-up. POSIX: SIGPIPE and SIGXFSZ are ignored; SIGINT, SIGTERM and SIGHUP
-// are handled, unless they were ignored when the tool started (nohup, a background job).
+// Called once at start-up. POSIX: SIGPIPE and SIGXFSZ are ignored; SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM and SIGPROF are handled, unless they
+// were ignored when the tool started (nohup, a background job).
 // Windows: Ctrl-C, Ctrl-Break and closing the console are handled.
 void InstallInterruptHandlers();
 

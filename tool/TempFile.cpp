@@ -95,9 +95,14 @@ std::FILE* CreateExclusive(const char* path, const ExistingFile&) {
 #else
 
 std::FILE* CreateExclusive(const char* path, const ExistingFile& existing) {
-    // The kernel applies the umask (and a default ACL) to 0666, as for a plain create.
+    // The kernel applies the umask (and a default ACL) to 0666, as for a plain create. A file
+    // that replaces another is created with that file's bits from the start, the umask only
+    // narrowing them until fchmod restores them: created 0666 less the umask and narrowed
+    // after, it could be opened in between by someone the old file kept out, who would then
+    // read the new contents.
+    const mode_t mode = existing.keepMode ? static_cast<mode_t>(existing.mode) : 0666;
     const int fd =
-        open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+        open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
     if (fd < 0) {
         return nullptr;
     }
