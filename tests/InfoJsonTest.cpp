@@ -59,7 +59,13 @@ void VerdictLines(const std::string& p, const json& verdict, std::string& text) 
                        verdict["sector_begins"][1]) +
                 "\n";
     } else {
-        text += p + "Disk " + static_cast<char>(verdict["sector_begins"][1].get<int>()) + "\n";
+        // The letter the key names, which must be the one the sector holds.
+        const char letter = kind == "disk-a"   ? 'A'
+                            : kind == "disk-b" ? 'B'
+                            : kind == "disk-c" ? 'C'
+                                               : '?';
+        EXPECT_EQ(letter, verdict["sector_begins"][1].get<int>()) << kind;
+        text += p + "Disk " + letter + "\n";
     }
     FlagLines(p + "identification sector: ", verdict["id_sector_flags"], text);
     for (const json& file : verdict["files"]) {
@@ -169,7 +175,8 @@ TEST_F(InfoJson, ParsesAndSaysWhatTheTextSays) {
     odd.mediaType = 0x07;
     Disk broken = d88w::CompactSetDisk('C');
     broken.tracks[79]->sectors[15].data.resize(128);
-    Bytes image = d88w::WriteImage({diskA, named, odd, broken, d88w::CompactSetDisk('A')});
+    Bytes image = d88w::WriteImage(
+        {diskA, named, d88w::CompactSetDisk('C'), odd, broken, d88w::CompactSetDisk('A')});
     image.resize(image.size() + 50, 0);
     const std::string path = Write(image);
 
