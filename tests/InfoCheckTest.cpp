@@ -30,7 +30,8 @@ d88w::Sector& At(Fixture& f, int track, int r) {
 struct CheckCase {
     const char* what;
     std::function<void(Fixture&)> damage;
-    // The line expected, from the damaged fixture.
+    // The line expected, from the damaged fixture; where no other finding may stand beside it,
+    // the lines on to the count.
     std::function<std::string(const Fixture&)> line;
     int status;
 };
