@@ -2,10 +2,13 @@
 // the exit status (2 for an anomaly, 0 when only notes are found).
 #include "InfoSupport.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 using namespace testsupport;
 using d88w::Disk;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -27,7 +30,8 @@ d88w::Sector& At(Fixture& f, int track, int r) {
 struct CheckCase {
     const char* what;
     std::function<void(Fixture&)> damage;
-    // The line expected, from the damaged fixture.
+    // The line expected, from the damaged fixture; where no other finding may stand beside it,
+    // the lines on to the count.
     std::function<std::string(const Fixture&)> line;
     int status;
 };
@@ -82,15 +86,42 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   2},
         CheckCase{"size smaller than the header", [](Fixture& f) { f.First().diskSize = 0; },
+                  [](const Fixture& f) {
+                      // Its 63 repeats at the same offset add nothing.
+                      std::string lines = "anomaly: disk 0: stated size 0 is smaller than its "
+                                          "header (688 bytes): the disks after it repeat it";
+                      for (const int track : {72, 73, 74, 75, 79}) {
+                          lines += "\ncheck: anomaly: disk 0: track " + std::to_string(track) +
+                                   ": offset " + std::to_string(f.Offset(track)) +
+                                   " leaves no sector inside the disk's size 0";
+                      }
+                      return lines + "\ncheck: 6 anomalies, 0 notes";
+                  },
+                  2},
+        CheckCase{"size smaller than the header, not 0",
+                  [](Fixture& f) { f.First().diskSize = 100; },
                   [](const Fixture&) {
-                      return Is("anomaly: disk 0: stated size 0 is smaller than its header (688 "
-                                "bytes): the disks after it repeat it");
+                      return Is("anomaly: disk 0: stated size 100 is smaller than its header (688 "
+                                "bytes)");
+                  },
+                  2},
+        CheckCase{"a later disk's size past the end of the file",
+                  [](Fixture& f) {
+                      f.disks.push_back(d88w::CompactSetDisk('B'));
+                      f.disks[1].diskSize =
+                          static_cast<std::uint32_t>(d88w::WriteDisk(f.disks[1]).size() + 1000);
+                  },
+                  [](const Fixture& f) {
+                      return "anomaly: disk 1: stated size " +
+                             std::to_string(*f.disks[1].diskSize) +
+                             " runs 1000 bytes past the end of the file";
                   },
                   2},
         CheckCase{"160-entry track table", [](Fixture& f) { f.First().trackTableEntries = 160; },
                   [](const Fixture&) {
                       return Is("anomaly: disk 0: the first track starts at 0x2A0: a table of 160 "
-                                "entries, whose entries 160 to 163 hold track data");
+                                "entries, whose entries 160 to 163 hold track data\n"
+                                "check: 1 anomaly, 0 notes");
                   },
                   2},
         CheckCase{
@@ -108,6 +139,17 @@ INSTANTIATE_TEST_SUITE_P(
                              " leaves no sector inside the disk's size " + f.FirstSize();
                   },
                   2},
+        CheckCase{"track offset less than a header before the disk's end",
+                  [](Fixture& f) {
+                      f.First().trackOffsets[10] =
+                          static_cast<std::uint32_t>(f.FirstBytes().size() - 8);
+                  },
+                  [](const Fixture& f) {
+                      return "anomaly: disk 0: track 10: offset " +
+                             std::to_string(f.FirstBytes().size() - 8) +
+                             " leaves no sector inside the disk's size " + f.FirstSize();
+                  },
+                  2},
         CheckCase{"track offsets going backwards",
                   [](Fixture& f) {
                       const std::uint32_t a = f.Offset(73);
@@ -117,7 +159,15 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   [](const Fixture& f) {
                       return "anomaly: disk 0: track 74: offset " + std::to_string(f.Offset(74)) +
-                             " goes back before track 73's (" + std::to_string(f.Offset(73)) + ")";
+                             " goes back before track 73's (" + std::to_string(f.Offset(73)) +
+                             ")\n"
+                             // and their contents, each the other's, stand in the wrong tracks,
+                             // with no records running into a neighbour
+                             "check: note: disk 0: track 73: sector 0 (R 1): 16 sectors with C/H "
+                             "other than the track implies (C 36 H 1), this one C 37 H 0\n"
+                             "check: note: disk 0: track 74: sector 0 (R 1): 16 sectors with C/H "
+                             "other than the track implies (C 37 H 0), this one C 36 H 1\n"
+                             "check: 1 anomaly, 2 notes";
                   },
                   2},
         CheckCase{"tracks overlapping",
@@ -155,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   [](const Fixture&) {
                       return Is("anomaly: disk 0: track 74: sector 0 (R 1): sector count 0x1000 "
-                                "looks byte-swapped (16)");
+                                "looks byte-swapped (16)\ncheck: 1 anomaly, 0 notes");
                   },
                   2},
         CheckCase{"sector count 0",
@@ -181,6 +231,14 @@ INSTANTIATE_TEST_SUITE_P(
                                 "stands twice in the track");
                   },
                   2},
+        CheckCase{"one R with two sizes",
+                  [](Fixture& f) {
+                      d88w::Sector& s = At(f, 74, 5);
+                      s.r = 3;
+                      s.n = 2;
+                      s.data.resize(512);
+                  },
+                  [](const Fixture&) { return Is("0 anomalies, 0 notes"); }, 0},
         CheckCase{"data CRC error", [](Fixture& f) { At(f, 72, 7).status = 0xB0; },
                   [](const Fixture&) {
                       return Is("anomaly: disk 0: track 72: sector 6 (R 7): status 0xB0 data CRC "
@@ -197,10 +255,15 @@ INSTANTIATE_TEST_SUITE_P(
                       return Is("anomaly: disk 0: track 73: sector 8 (R 9): deleted mark 0x10");
                   },
                   2},
+        CheckCase{"deleted mark other than 0x10", [](Fixture& f) { At(f, 73, 9).deleted = 0x01; },
+                  [](const Fixture&) {
+                      return Is("anomaly: disk 0: track 73: sector 8 (R 9): deleted mark 0x01");
+                  },
+                  2},
         CheckCase{"densities mixed in a track", [](Fixture& f) { At(f, 73, 2).density = 0x40; },
                   [](const Fixture&) {
                       return Is("anomaly: disk 0: track 73: sectors of different densities (0x00 "
-                                "and 0x40)");
+                                "and 0x40)\ncheck: 1 anomaly, 0 notes");
                   },
                   2},
         CheckCase{"a track of its own density",
@@ -219,15 +282,29 @@ INSTANTIATE_TEST_SUITE_P(
             "unknown write-protect byte", [](Fixture& f) { f.First().writeProtect = 0x42; },
             [](const Fixture&) { return Is("anomaly: disk 0: unknown write-protect byte 0x42"); },
             2},
+        CheckCase{
+            "write-protect byte 0x01", [](Fixture& f) { f.First().writeProtect = 0x01; },
+            [](const Fixture&) { return Is("anomaly: disk 0: unknown write-protect byte 0x01"); },
+            2},
+        CheckCase{"1DD media type", [](Fixture& f) { f.First().mediaType = 0x40; },
+                  [](const Fixture&) { return Is("0 anomalies, 0 notes"); }, 0},
         CheckCase{"name without NUL", [](Fixture& f) { f.First().name = "SIXTEEN BYTES..."; },
                   [](const Fixture&) {
                       return Is("note: disk 0: name fills its 16-byte field with no NUL");
                   },
                   0},
+        CheckCase{"name of 15 bytes", [](Fixture& f) { f.First().name = "FIFTEEN BYTES.."; },
+                  [](const Fixture&) { return Is("0 anomalies, 0 notes"); }, 0},
         CheckCase{"C and H other than the track's", [](Fixture& f) { At(f, 74, 3).c = 9; },
                   [](const Fixture&) {
                       return Is("note: disk 0: track 74: sector 2 (R 3): 1 sector with C/H other "
                                 "than the track implies (C 37 H 0), this one C 9 H 0");
+                  },
+                  0},
+        CheckCase{"H other than the track's side", [](Fixture& f) { At(f, 74, 3).h = 1; },
+                  [](const Fixture&) {
+                      return Is("note: disk 0: track 74: sector 2 (R 3): 1 sector with C/H other "
+                                "than the track implies (C 37 H 0), this one C 37 H 1");
                   },
                   0},
         CheckCase{"no disk", [](Fixture& f) { f.disks.clear(), f.after.assign(100, 0); },
@@ -284,6 +361,38 @@ TEST(InfoCheckClean, SampleSetWithACrcError) {
     EXPECT_EQ(tail, out.substr(out.size() - tail.size()));
 }
 
+// A file past 2 GiB: the disk index stops where offsets leave 32 bits, not at its 64-disk
+// limit, so what follows the last disk read is bytes after it, not more disks. A sparse file, so
+// that it takes no room.
+TEST(InfoCheckClean, BytesAfterTheLastDiskPastTwoGib) {
+    ScratchDir dir;
+    constexpr std::uint32_t kSecond = 0x7FFFFFFF; // the last offset the index takes
+    Disk first = d88w::CompactSetDisk('A');
+    first.diskSize = kSecond;
+    const Bytes head = d88w::WriteDisk(first);
+    Bytes tail = d88w::WriteDisk(Disk{}); // a header alone: the next offset is past 32 bits
+    tail.insert(tail.end(), 1000, 0xE5);
+    const fs::path path = dir.Path() / "large.d88";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(head.data()),
+                  static_cast<std::streamsize>(head.size()));
+        out.seekp(kSecond);
+        out.write(reinterpret_cast<const char*>(tail.data()),
+                  static_cast<std::streamsize>(tail.size()));
+        ASSERT_TRUE(out.good()) << "cannot write a 2 GiB sparse file here";
+    }
+    const RunResult info = RunInfo({"--check", path.string()}, dir.Path().string());
+    EXPECT_EQ(info.status, 2);
+    const std::string out = Text(info.out);
+    const std::string tailLines =
+        "\ncheck: anomaly: image: 1000 bytes after the last disk (from offset " +
+        std::to_string(std::uint64_t{kSecond} + tail.size() - 1000) +
+        ")\ncheck: 1 anomaly, 0 notes\n";
+    ASSERT_GE(out.size(), tailLines.size());
+    EXPECT_EQ(tailLines, out.substr(out.size() - tailLines.size()));
+}
+
 // 64 disks, each with a chain of empty headers whose count 0xFFFF never ends a track, and 164
 // tracks starting one header apart in it: the check reads a bounded number of records a track
 // and lists a bounded number of findings a disk, and says how many it left out.
@@ -302,6 +411,12 @@ TEST(InfoCheckBounded, HostileChains) {
                        "is more than any real track holds; 256 records are checked\n"),
               std::string::npos);
     EXPECT_NE(out.find(" not listed: at most 100 are listed a disk)\n"), std::string::npos);
+    int listed = 0;
+    for (std::size_t at = out.find("\ncheck: anomaly: disk 63: "); at != std::string::npos;
+         at = out.find("\ncheck: anomaly: disk 63: ", at + 1)) {
+        ++listed;
+    }
+    EXPECT_EQ(listed, 100);
 }
 
 } // namespace

@@ -59,7 +59,13 @@ void VerdictLines(const std::string& p, const json& verdict, std::string& text) 
                        verdict["sector_begins"][1]) +
                 "\n";
     } else {
-        text += p + "Disk " + static_cast<char>(verdict["sector_begins"][1].get<int>()) + "\n";
+        // The letter the key names, which must be the one the sector holds.
+        const char letter = kind == "disk-a"   ? 'A'
+                            : kind == "disk-b" ? 'B'
+                            : kind == "disk-c" ? 'C'
+                                               : '?';
+        EXPECT_EQ(letter, verdict["sector_begins"][1].get<int>()) << kind;
+        text += p + "Disk " + letter + "\n";
     }
     FlagLines(p + "identification sector: ", verdict["id_sector_flags"], text);
     for (const json& file : verdict["files"]) {
@@ -169,7 +175,8 @@ TEST_F(InfoJson, ParsesAndSaysWhatTheTextSays) {
     odd.mediaType = 0x07;
     Disk broken = d88w::CompactSetDisk('C');
     broken.tracks[79]->sectors[15].data.resize(128);
-    Bytes image = d88w::WriteImage({diskA, named, odd, broken, d88w::CompactSetDisk('A')});
+    Bytes image = d88w::WriteImage(
+        {diskA, named, d88w::CompactSetDisk('C'), odd, broken, d88w::CompactSetDisk('A')});
     image.resize(image.size() + 50, 0);
     const std::string path = Write(image);
 
@@ -214,6 +221,9 @@ TEST_F(InfoJson, FlagsOnTheSectorsD88cutReads) {
     big->deleted = 0x10;
     big->data.resize(512);                        // under N 1: d88cut reads its first 256 bytes
     d88w::FindSector(disk, 75, 1)->status = 0x42; // MUS02's last sector, one track on
+    // One flag each, so that each is seen on its own.
+    d88w::FindSector(disk, 72, 10)->data.resize(300);
+    d88w::FindSector(disk, 74, 8)->deleted = 0x01;
     const std::string path = Write(d88w::WriteImage({disk}));
     const RunResult info = RunInfo({path}, m_dir.Path().string());
     EXPECT_EQ(info.status, 0);
@@ -222,10 +232,12 @@ TEST_F(InfoJson, FlagsOnTheSectorsD88cutReads) {
                                  "error\n"
                                  "disk 0: d88cut: DRIVER: cut, 3328 bytes\n"
                                  "disk 0: d88cut: DRIVER: track 72 R 7: data CRC error\n"
+                                 "disk 0: d88cut: DRIVER: track 72 R 10: data size 300, not 256\n"
                                  "disk 0: d88cut: MUS00: cut, 4608 bytes\n"
                                  "disk 0: d88cut: MUS00: track 74 R 2: deleted mark 0x10, data "
                                  "size 512, not 256\n"
                                  "disk 0: d88cut: MUS01: cut, 1536 bytes\n"
+                                 "disk 0: d88cut: MUS01: track 74 R 8: deleted mark 0x01\n"
                                  "disk 0: d88cut: MUS02: cut, 1536 bytes\n"
                                  "disk 0: d88cut: MUS02: track 75 R 1: status 0x42\n";
     const std::string out = Text(info.out);
@@ -239,6 +251,23 @@ TEST_F(InfoJson, FlagsOnTheSectorsD88cutReads) {
                                ReadFileBytes(work.Path() / file.name)))
             << file.name;
     }
+}
+
+// A run that breaks off at a sector stored too short: that sector is flagged, the ones after it,
+// which d88cut never reads, are not.
+TEST_F(InfoJson, FlagsEndWhereTheRunBreaksOff) {
+    Disk disk = d88w::CompactSetDisk('A');
+    // MUS00 reads on to track 74 R 5; whole sectors only count.
+    d88w::FindSector(disk, 74, 2)->data.resize(128);
+    d88w::FindSector(disk, 74, 3)->status = 0xB0;
+    const RunResult info = RunInfo({Write(d88w::WriteImage({disk}))}, m_dir.Path().string());
+    EXPECT_EQ(info.status, 0);
+    EXPECT_NE(Text(info.out).find("disk 0: d88cut: MUS00: not cut, only 3584 of 4608 bytes "
+                                  "readable\n"
+                                  "disk 0: d88cut: MUS00: track 74 R 2: data size 128, not 256\n"
+                                  "disk 0: d88cut: MUS01: cut, 1536 bytes\n"),
+              std::string::npos)
+        << Text(info.out);
 }
 
 } // namespace

@@ -71,6 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
         // ソフト: the trail byte of ソ is 0x5C, a backslash only when it stands alone
         NameCase{"trail byte 0x5C", "\x83\x5C\x83\x74\x83\x67", u8"ソフト",
                  "\x83\x5C\x83\x74\x83\x67"},
+        // 檗滌 (JIS X 0208 level 2): the last lead byte of the first range, the first and last
+        // trail bytes
+        NameCase{"lead byte 0x9F", "\x9F\x40\x9F\xFC", u8"檗滌", "\x9F\x40\x9F\xFC"},
         // ①: an NEC extension of code page 932
         NameCase{"code page 932 extension", "\x87\x40", u8"①", "\x87\x40"},
         NameCase{"invalid bytes",
@@ -80,6 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                  u8"A\uFFFDB\uFFFD\uFFFD", "A\\x80B\\xFF\\xA0"},
         // A lead byte whose next byte is no trail byte stands alone; the next byte is ASCII.
         NameCase{"lead byte without trail", "\x88\x20Z\x88", u8"\uFFFD Z\uFFFD", "\\x88 Z\\x88"},
+        // 0x7F lies between the two trail ranges: the lead byte stands alone.
+        NameCase{"trail byte 0x7F", "\x81\x7F", u8"\uFFFD\x7F", "\\x81\\x7F"},
         NameCase{"controls, quote and backslash", "\x01\"\\\x7F", "\x01\"\\\x7F",
                  "\\x01\\\"\\\\\\x7F"}),
     [](const auto& info) { return CaseName(info.param.what); });
@@ -89,6 +94,8 @@ TEST(JsonWriterTest, EscapesStringsAndKeepsThemValidUtf8) {
         JsonWriter writer(out);
         writer.BeginObject();
         writer.Member("text", std::string("q\"b\\c\x01n\n\xFF\xC3\xA9\xED\xA0\x80", 14));
+        // 0x1F is the last control byte; C0 AF is an overlong '/'.
+        writer.Member("more", std::string("\x1F\xC0\xAF"));
         writer.Member("n", std::int64_t{-5});
         writer.Key("list");
         writer.BeginArray();
@@ -103,6 +110,7 @@ TEST(JsonWriterTest, EscapesStringsAndKeepsThemValidUtf8) {
     // A surrogate (ED A0 80) is no valid UTF-8: three replacement characters.
     EXPECT_EQ(json, "{\n  \"text\": \"q\\\"b\\\\c\\u0001n\\n\xEF\xBF\xBD\xC3\xA9"
                     "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\",\n"
+                    "  \"more\": \"\\u001F\xEF\xBF\xBD\xEF\xBF\xBD\",\n"
                     "  \"n\": -5,\n  \"list\": [\n    true,\n    null,\n    {}\n  ]\n}\n");
 }
 

@@ -122,28 +122,45 @@ INSTANTIATE_TEST_SUITE_P(
                "only 128 of 256 bytes stored"}),
     [](const auto& info) { return CaseName(info.param.what); });
 
+namespace {
+
+// A sector of 256 bytes with the ID given (N 1).
+d88w::Sector SectorWithId(int c, int h, int r) {
+    d88w::Sector sector;
+    sector.c = static_cast<std::uint8_t>(c);
+    sector.h = static_cast<std::uint8_t>(h);
+    sector.r = static_cast<std::uint8_t>(r);
+    sector.data.assign(256, 0);
+    return sector;
+}
+
+} // namespace
+
 TEST_F(InfoTest, TracksListStoredIdsWithUnexpectedValues) {
     Disk disk;
     disk.tracks[3] = d88w::Track{};
     auto& sectors = disk.tracks[3]->sectors;
     for (int r = 1; r <= 4; ++r) {
-        d88w::Sector sector;
-        sector.c = 1;
-        sector.h = 1;
-        sector.r = static_cast<std::uint8_t>(r);
-        sector.data.assign(256, 0);
-        sectors.push_back(sector);
+        sectors.push_back(SectorWithId(1, 1, r));
     }
     sectors[1].c = 9;
     sectors[2].h = 0;
     sectors[3].n = 2;
     sectors[3].c = 0;
     disk.tracks[8] = d88w::Track{{sectors[0]}};
+    // As many sectors as a track's listing shows at most: listed in full, not cut.
+    disk.tracks[9] = d88w::Track{};
+    std::string full = "9: 256 sectors:";
+    for (int r = 1; r <= 256; ++r) {
+        disk.tracks[9]->sectors.push_back(SectorWithId(4, 1, r));
+        full += " " + std::to_string(r % 256);
+    }
     const RunResult info = RunInfo({"--tracks", Write({disk})}, m_work.Path().string());
     EXPECT_EQ(info.status, 0);
     EXPECT_NE(Text(info.out).find("disk 0: tracks:\n"
                                   "3: 4 sectors: 1 2(C 9) 3(H 0) 4(C 0 N 2)\n"
-                                  "8: 1 sector: 1(C 1 H 1)\n"),
+                                  "8: 1 sector: 1(C 1 H 1)\n" +
+                                  full + "\n"),
               std::string::npos)
         << Text(info.out);
 }
@@ -219,6 +236,7 @@ TEST_F(InfoTest, RealSamples) {
 
 struct StdoutCase {
     const char* what;
+    const char* option;
     const char* redirect; // applied by the shell that starts d88info
     int status;
     const char* err;
@@ -234,25 +252,27 @@ class InfoStdout : public InfoTest, public ::testing::WithParamInterface<StdoutC
 TEST_P(InfoStdout, WriteErrorsAreReported) {
     const StdoutCase& c = GetParam();
     // --tracks makes the report longer than any stdio buffer, so some writes fail before the
-    // final flush.
+    // final flush; --check alone leaves all of it to that flush.
     const std::string image = Write({d88w::SetDisk('A')});
     RunOptions options;
     options.exe = "/bin/sh";
-    const RunResult info = RunTool({"-c", std::string("exec \"$0\" \"$@\" ") + c.redirect,
-                                    D88INFO_EXE_PATH, "--tracks", image},
-                                   m_work.Path().string(), options);
+    const RunResult info = RunTool(
+        {"-c", std::string("exec \"$0\" \"$@\" ") + c.redirect, D88INFO_EXE_PATH, c.option, image},
+        m_work.Path().string(), options);
     EXPECT_EQ(info.status, c.status);
     EXPECT_EQ(c.err, Text(info.err));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InfoStdout,
-    ::testing::Values(StdoutCase{"regular file", ">/dev/null", 0, ""},
-                      StdoutCase{
-                          "full device", ">/dev/full", 1,
-                          "d88info: cannot write standard output: No space left on device\n"},
-                      StdoutCase{"closed", ">&-", 1,
-                                 "d88info: cannot write standard output: Bad file descriptor\n"}),
+    ::testing::Values(
+        StdoutCase{"regular file", "--tracks", ">/dev/null", 0, ""},
+        StdoutCase{"full device", "--tracks", ">/dev/full", 1,
+                   "d88info: cannot write standard output: No space left on device\n"},
+        StdoutCase{"full device, short report", "--check", ">/dev/full", 1,
+                   "d88info: cannot write standard output: No space left on device\n"},
+        StdoutCase{"closed", "--tracks", ">&-", 1,
+                   "d88info: cannot write standard output: Bad file descriptor\n"}),
     [](const auto& info) { return CaseName(info.param.what); });
 
 // A file name can hold terminal escape sequences; they are shown, never sent.

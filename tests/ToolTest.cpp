@@ -225,21 +225,48 @@ TEST_F(ToolTest, FileWhoseRunIsUnreadableIsLeftAlone) {
     EXPECT_EQ(WorkFiles(), kAllFiles);
 }
 
-TEST_F(ToolTest, RunBrokenOffInTheMiddleWritesNoFile) {
+struct BrokenRunCase {
+    const char* what;
+    int track; // the sector removed
+    int r;
+    const char* file; // the file whose run it breaks
+    const char* old;  // that file's earlier contents, which must stay
+    const char* err;
+};
+
+void PrintTo(const BrokenRunCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class BrokenRun : public ToolTest, public ::testing::WithParamInterface<BrokenRunCase> {};
+
+TEST_P(BrokenRun, WritesNoFile) {
+    const BrokenRunCase& c = GetParam();
     Disk diskA = d88w::SetDisk('A');
-    RemoveSector(diskA, 74, 2); // MUS00 reads track 73 R 4 to 16 and track 74 R 1 to 5
-    PutOldFile("MUS00", "old mus00");
+    RemoveSector(diskA, c.track, c.r);
+    PutOldFile(c.file, c.old);
     const RunResult run = RunOn({diskA});
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(BytesEqual(ConsoleLines(kDiskALines), run.out));
-    EXPECT_TRUE(BytesEqual(
-        ConsoleLines({"d88cut: MUS00 not written: only 3584 of 4608 bytes could be read from the "
-                      "image"}),
-        run.err));
-    ExpectFile("MUS00", ToBytes("old mus00"));
-    ExpectSetFiles(diskA, {"MUS00"});
+    EXPECT_TRUE(BytesEqual(ConsoleLines({c.err}), run.err));
+    ExpectFile(c.file, ToBytes(c.old));
+    ExpectSetFiles(diskA, {c.file});
     EXPECT_EQ(WorkFiles(), kAllFiles);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenRun,
+    ::testing::Values(
+        // MUS00 reads track 73 R 4 to 16 and track 74 R 1 to 5.
+        BrokenRunCase{"in the middle", 74, 2, "MUS00", "old mus00",
+                      "d88cut: MUS00 not written: only 3584 of 4608 bytes could be read from the "
+                      "image"},
+        // DRIVER ends at track 73 R 1. Only the last sector missing: the file would otherwise
+        // end in whatever the work buffer held before.
+        BrokenRunCase{"at its last sector", 73, 1, "DRIVER", "old driver",
+                      "d88cut: DRIVER not written: only 3072 of 3328 bytes could be read from the "
+                      "image"}),
+    [](const auto& info) { return CaseName(info.param.what); });
 
 TEST_F(ToolTest, DirectoryInAFilesPlaceIsReportedAndTheRestIsCut) {
     fs::create_directory(InWork("DRIVER"));
@@ -273,22 +300,4 @@ TEST_F(ToolTest, WriteFailureIsReportedAndKeepsTheEarlierFile) {
     ExpectFile("DRIVER", ToBytes("old driver"));
     ExpectSetFiles(diskA, {"DRIVER", "MUS00"});
     EXPECT_EQ(WorkFiles(), (std::set<std::string>{"DRIVER", "MUS01", "MUS02"}));
-}
-
-TEST_F(ToolTest, RunBrokenOffAtItsLastSectorWritesNoFile) {
-    // Only the last sector missing: the file would otherwise end in whatever the work buffer
-    // held before.
-    Disk diskA = d88w::SetDisk('A');
-    RemoveSector(diskA, 73, 1); // DRIVER ends at track 73 R 1
-    PutOldFile("DRIVER", "old driver");
-    const RunResult run = RunOn({diskA});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(BytesEqual(ConsoleLines(kDiskALines), run.out));
-    EXPECT_TRUE(BytesEqual(
-        ConsoleLines({"d88cut: DRIVER not written: only 3072 of 3328 bytes could be read from the "
-                      "image"}),
-        run.err));
-    ExpectFile("DRIVER", ToBytes("old driver"));
-    ExpectSetFiles(diskA, {"DRIVER"});
-    EXPECT_EQ(WorkFiles(), kAllFiles);
 }
