@@ -13,7 +13,9 @@
 // - At the very end, the 44 sectors the tool wants, with the identification "DA": every disk is
 //   a Disk A and every one of its 44 lookups walks nearly the whole file.
 //
-// That is 64 x 44 walks of the whole file, the most the tool's lookups allow.
+// That is 64 x 44 walks, each of the whole file but the headers before its start: on 1 MiB
+// about 2% short of 64 x 44 walks of the whole file, less on larger images (disks whose headers
+// overlap could close that gap, for no real difference).
 #include "WorstCase.h"
 
 #include <cstdio>
