@@ -7,7 +7,7 @@
 //        d88cut-bench --worst-case [MIB [PATH-TO-d88cut]]
 // D88CUT_BENCH_DIR names the scratch directory.
 //
-// --worst-case times one run on the hostile image of WorstCase.cpp (64 MiB unless told), the
+// --worst-case times one run on the hostile image of WorstCase.cpp (1 MiB unless told), the
 // longest run an image of that size can force on d88cut.
 #include "D88Writer.h"
 #include "WorstCase.h"
@@ -38,8 +38,8 @@ double Now() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// Starts the program with standard output and error sent to /dev/null and waits for it.
-bool Run(const std::vector<std::string>& words, Sample& sample) {
+// Starts the program with standard output and error sent to `output` and waits for it.
+bool Run(const std::vector<std::string>& words, Sample& sample, const char* output = "/dev/null") {
     std::vector<char*> argv;
     for (const std::string& word : words) {
         argv.push_back(const_cast<char*>(word.c_str()));
@@ -49,8 +49,8 @@ bool Run(const std::vector<std::string>& words, Sample& sample) {
     const double start = Now();
     const pid_t pid = fork();
     if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        if (null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) {
+        const int out = open(output, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) {
             _exit(126);
         }
         execvp(argv[0], argv.data());
@@ -115,23 +115,57 @@ private:
     fs::path m_path;
 };
 
+// How often `text` occurs in the file at `path`.
+int CountIn(const std::string& path, const std::string& text) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) {
+        return -1;
+    }
+    std::string content;
+    char chunk[4096];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;) {
+        content.append(chunk, got);
+    }
+    std::fclose(in);
+    int count = 0;
+    for (std::size_t at = content.find(text); at != std::string::npos;
+         at = content.find(text, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 int WorstCase(std::uint32_t mib, const std::string& tool) {
     const ScratchDir dir;
     if (dir.Path().empty()) {
         return 1;
     }
     const std::string image = (dir.Path() / "worst.d88").string();
-    const std::uint64_t chain = WriteWorstCaseImage(image, mib);
+    const std::string output = (dir.Path() / "output").string();
+    const std::uint64_t headers = WriteWorstCaseImage(image, mib);
     Sample sample{};
-    if (chain == 0 || !Run({tool, image}, sample)) {
+    if (headers == 0 || !Run({tool, image}, sample, output.c_str())) {
         std::fprintf(stderr, "worst case: no run (image of %u MiB)\n", mib);
         return 1;
     }
-    const double headers = static_cast<double>(chain) * 64 * 44;
-    std::printf("worst case: %u MiB image, 64 disks x 44 lookups x %llu headers each\n", mib,
-                static_cast<unsigned long long>(chain));
+    // Only a run that took every disk for a Disk A and cut its four files made every lookup.
+    const int recognised = CountIn(output, "Disk A");
+    const std::uintmax_t expectedSizes[] = {3328, 4608, 1536, 1536};
+    const char* const names[] = {"DRIVER", "MUS00", "MUS01", "MUS02"};
+    bool cut = true;
+    for (int i = 0; i < 4; ++i) {
+        std::error_code error;
+        cut = cut && fs::file_size(dir.Path() / names[i], error) == expectedSizes[i];
+    }
+    if (recognised != 64 || !cut) {
+        std::fprintf(stderr, "worst case: d88cut recognised %d Disk A of 64%s\n", recognised,
+                     cut ? "" : " and did not cut the four files");
+        return 1;
+    }
+    std::printf("worst case: %u MiB image, 64 disks x 44 lookups, %.0f headers each on average\n",
+                mib, static_cast<double>(headers) / kWorstCaseLookups);
     std::printf("worst case: %.1f s, %.0f ns per header\n", sample.seconds,
-                sample.seconds * 1e9 / headers);
+                sample.seconds * 1e9 / static_cast<double>(headers));
     return 0;
 }
 
@@ -139,7 +173,7 @@ int WorstCase(std::uint32_t mib, const std::string& tool) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--worst-case") {
-        const auto mib = static_cast<std::uint32_t>(argc > 2 ? std::atoi(argv[2]) : 64);
+        const auto mib = static_cast<std::uint32_t>(argc > 2 ? std::atoi(argv[2]) : 1);
         return WorstCase(mib, fs::absolute(argc > 3 ? argv[3] : D88CUT_EXE_PATH).string());
     }
     const std::string tool = fs::absolute(argc > 1 ? argv[1] : D88CUT_EXE_PATH).string();

@@ -4,9 +4,28 @@
 # pages gzipped in share/man/man1, and README, changelog and copyright in share/doc/d88cut.
 include(GNUInstallDirs)
 
-# Directories as packages want them (0755), whatever the umask of whoever builds the packages.
+# Directories 0755 whatever the umask of whoever installs: CMake makes them with mkdir, which
+# the umask narrows, so the directories an install makes are opened up once its rules have run
+# (cmake/NoteNewDirs.cmake, cmake/OpenNewDirs.cmake); the packages' staged tree gets its modes
+# set as a whole (packaging/CPackModes.cmake). Files get theirs from the rules: CMake sets
+# those explicitly, 0644 and 0755 for the programs.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# Brackets the install rules of `component` that make the directories DIRS (relative to the
+# prefix): d88cut_open_new_dirs(BEGIN component DIRS...) before them, (END component) after.
+function(d88cut_open_new_dirs stage component)
+    set(options COMPONENT ${component})
+    if(NOT component STREQUAL "Unspecified")
+        list(APPEND options EXCLUDE_FROM_ALL)
+    endif()
+    if(stage STREQUAL "BEGIN")
+        install(CODE "set(D88CUT_DIRS [[${ARGN}]])" ${options})
+        install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/NoteNewDirs.cmake ${options})
+    else()
+        install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/OpenNewDirs.cmake ${options})
+    endif()
+endfunction()
 
 set(D88CUT_MAINTAINER "the d88cut authors <d88cut@example.org>" CACHE STRING
     "Maintainer named in the packages, as \"Name <address>\"")
@@ -14,11 +33,13 @@ set(D88CUT_MAINTAINER "the d88cut authors <d88cut@example.org>" CACHE STRING
 # The files an install must hold, relative to its prefix; the install test checks them.
 if(WIN32)
     set(D88CUT_INSTALLED_FILES d88cut.exe d88info.exe README.txt LICENSE.txt)
+    d88cut_open_new_dirs(BEGIN Unspecified .)
     install(TARGETS d88cut d88info RUNTIME DESTINATION .)
     configure_file(packaging/README-windows.txt README.txt @ONLY NEWLINE_STYLE CRLF)
     configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
             DESTINATION .)
+    d88cut_open_new_dirs(END Unspecified)
 else()
     set(man1 ${CMAKE_INSTALL_MANDIR}/man1)
     set(doc ${CMAKE_INSTALL_DOCDIR})
@@ -26,6 +47,7 @@ else()
         ${CMAKE_INSTALL_BINDIR}/d88cut ${CMAKE_INSTALL_BINDIR}/d88info
         ${man1}/d88cut.1.gz ${man1}/d88info.1.gz
         ${doc}/README.md ${doc}/changelog.gz ${doc}/copyright)
+    d88cut_open_new_dirs(BEGIN Unspecified ${CMAKE_INSTALL_BINDIR} ${man1} ${doc})
     install(TARGETS d88cut d88info RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
     include(cmake/DebianDocs.cmake)
@@ -61,9 +83,13 @@ else()
     add_custom_target(d88cut_compressed_docs ALL DEPENDS ${compressed})
     install(FILES ${built}/gz/d88cut.1.gz ${built}/gz/d88info.1.gz DESTINATION ${man1})
     install(FILES README.md ${built}/gz/changelog.gz ${built}/doc/copyright DESTINATION ${doc})
+    d88cut_open_new_dirs(END Unspecified)
     # For the Debian package only (cmake/Packaging.cmake): a plain install has no use for it.
-    install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-            RENAME ${PROJECT_NAME} COMPONENT lintian EXCLUDE_FROM_ALL)
+    set(overrides ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
+    d88cut_open_new_dirs(BEGIN lintian ${overrides})
+    install(FILES packaging/lintian-overrides DESTINATION ${overrides} RENAME ${PROJECT_NAME}
+            COMPONENT lintian EXCLUDE_FROM_ALL)
+    d88cut_open_new_dirs(END lintian)
 endif()
 
 if(NOT D88CUT_BUILD_TESTS STREQUAL "OFF")

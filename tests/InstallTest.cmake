@@ -15,7 +15,21 @@ function(run what)
 endfunction()
 
 file(REMOVE_RECURSE "${PREFIX}")
-run("install" "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}")
+# Under the narrowest umask where there is one: what it installs must still be open to every
+# user, directories and programs 0755, every other file 0644.
+set(underUmask "")
+if(CMAKE_HOST_UNIX)
+    set(underUmask sh -c "umask 077 && exec \"$@\"" sh)
+endif()
+run("install" ${underUmask} "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}")
+if(CMAKE_HOST_UNIX)
+    run("listing the modes" find "${PREFIX}" ( -type d ! -perm 755 )
+        -o ( -type f ( -name d88cut -o -name d88info -o -name *.exe ) ! -perm 755 )
+        -o ( -type f ! -name d88cut ! -name d88info ! -name *.exe ! -perm 644 ))
+    if(NOT out STREQUAL "")
+        message(FATAL_ERROR "installed under umask 077 with other modes than 0755 and 0644:\n${out}")
+    endif()
+endif()
 
 file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${PREFIX}" "${PREFIX}/*")
 list(SORT found)

@@ -9,8 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 jobs=$(nproc)
-# Group-writable by default, as on many desktops: the packages' modes must not depend on it.
-umask 0002
+# The narrowest umask: the packages' modes must not depend on it. (Further down, the same tree
+# packed again under a group-writable one, as on many desktops, must give the same modes.)
+umask 0077
 
 source tests/wine.sh
 scratch=$(mktemp -d /tmp/d88cut-packages-XXXXXX)
@@ -122,8 +123,26 @@ echo "== archive $tgz"
 top=$(basename "$tgz" .tar.gz)
 tops=$(tar -tzf "$tgz" | cut -d/ -f1 | sort -u)
 [ "$tops" = "$top" ] || fail "$tgz: everything must be under $top/, not: $tops"
+# The Debian package's modes, file for file, as the archive lists them (not as unpacked, which
+# the umask of whoever unpacks it may narrow).
+tgz_modes() { tar -tvzf "$1" | awk '{ sub("/$", "", $6); print $1, $6 }' | sort -k2; }
+expected_tgz=$(grep -v lintian <<<"$expected_contents" |
+    awk '$3 != "./usr/" { sub("^\\./usr/", "'"$top"'/", $3); sub("/$", "", $3); print $1, $3 }' |
+    sort -k2)
+[ "$(tgz_modes "$tgz")" = "$expected_tgz" ] ||
+    fail "$tgz lists other modes than expected:"$'\n'"$(diff <(echo "$expected_tgz") <(tgz_modes "$tgz"))"
+
+echo "== the same packages made under umask 002"
+(umask 0002 && cd build && cpack -G "DEB;TGZ" -B "$scratch/umask002" >/dev/null)
+diff <(dpkg-deb --contents "$deb" | awk '{ print $1, $6 }') \
+    <(dpkg-deb --contents "$scratch/umask002/$(basename "$deb")" | awk '{ print $1, $6 }') ||
+    fail "the Debian package's modes depend on the umask"
+diff <(tgz_modes "$tgz") <(tgz_modes "$scratch/umask002/$(basename "$tgz")") ||
+    fail "the archive's modes depend on the umask"
+echo "umask 077 and 002: the same modes"
+
 mkdir "$scratch/tgz"
-tar -xzf "$tgz" -C "$scratch/tgz"
+tar -xpzf "$tgz" -C "$scratch/tgz"
 # The Debian package's tree without its lintian overrides, file for file, mode for mode.
 tree_of() { (cd "$1" && find . -mindepth 1 ! -path './share/lintian*' -printf '%M %p\n' | sort -k2); }
 diff <(tree_of "$scratch/deb/usr") <(tree_of "$scratch/tgz/$top") ||

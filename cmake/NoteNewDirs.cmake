@@ -1,0 +1,22 @@
+# Run by the install before its rules: notes which directories of D88CUT_DIRS (relative to the
+# prefix, under DESTDIR) and of their parents up to the prefix do not exist yet, in
+# D88CUT_NEW_DIRS, for cmake/OpenNewDirs.cmake to open once the rules have made them. (An
+# install script runs without the project's policies: plain if() and foreach() only.)
+get_filename_component(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+set(D88CUT_NEW_DIRS "")
+if(NOT IS_DIRECTORY "${root}")
+    list(APPEND D88CUT_NEW_DIRS "${root}")
+endif()
+foreach(dir IN LISTS D88CUT_DIRS)
+    string(REPLACE "/" ";" parts "${dir}")
+    set(path "${root}")
+    foreach(part IN LISTS parts)
+        if(NOT part STREQUAL ".")
+            set(path "${path}/${part}")
+            if(NOT IS_DIRECTORY "${path}")
+                list(APPEND D88CUT_NEW_DIRS "${path}")
+            endif()
+        endif()
+    endforeach()
+endforeach()
+list(REMOVE_DUPLICATES D88CUT_NEW_DIRS)
