@@ -46,9 +46,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
-# The staged tree's modes fixed before any package is made from it, whatever the builder's umask.
-# (Before CMake 3.19 cpack runs no such script; the install rules still open the directories
-# they make.)
+# The staged tree's modes fixed before any package is made from it, whatever the builder's umask
+# (the reason the project needs CMake 3.19).
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/CPackModes.cmake)
 
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/packaging/CPackProjectConfig.cmake)
