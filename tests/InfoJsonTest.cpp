@@ -189,16 +189,19 @@ TEST_F(InfoJson, ParsesAndSaysWhatTheTextSays) {
     EXPECT_EQ(parsed["check"]["anomalies"], 5); // status, deleted, media, data size, trailer
 }
 
-// A path with control bytes and bytes that are not UTF-8 still gives valid JSON.
+// A path with control bytes and bytes that are not UTF-8 still gives valid JSON, and no
+// control reaches a terminal that shows it: not ESC, nor CSI in its UTF-8 form (C2 9B).
 TEST_F(InfoJson, PathIsValidJsonText) {
-    const std::string name = "x\x1B\xFF\"y.d88";
+    const std::string name = "x\x1B\xFF\"\xC2\x9By.d88";
     m_dir.Write(name, d88w::WriteImage({}));
     const RunResult doc =
         RunInfo({"--json", (m_dir.Path() / name).string()}, m_dir.Path().string());
     EXPECT_EQ(doc.status, 0);
+    EXPECT_NE(Text(doc.out).find("x\\u001B\xEF\xBF\xBD\\\"\\u009By.d88\""), std::string::npos)
+        << Text(doc.out);
     json parsed;
     ASSERT_NO_THROW(parsed = json::parse(Text(doc.out))) << Text(doc.out);
-    EXPECT_EQ(parsed["image"], (m_dir.Path() / u8"x\x1B\uFFFD\"y.d88").string());
+    EXPECT_EQ(parsed["image"], (m_dir.Path() / u8"x\x1B\uFFFD\"\u009By.d88").string());
     EXPECT_EQ(parsed["disk_count"], 0);
     EXPECT_TRUE(parsed["disks"].empty());
     EXPECT_FALSE(parsed.contains("check"));

@@ -255,10 +255,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  "d88info: cannot write standard output: Bad file descriptor\n"}),
     [](const auto& info) { return CaseName(info.param.what); });
 
-// A file name can hold terminal escape sequences; they are shown, never sent.
+// A file name can hold terminal escape sequences; they are shown, never sent. C2 9B is the
+// UTF-8 form of CSI, which Shift_JIS would read as a half-width kana and a kanji's lead byte.
 TEST_F(InfoTest, PathIsEscaped) {
-    const std::string name = "a\x1B]0;x\x07\x1B[2J.d88";
-    const std::string shown = "a\\x1B]0;x\\x07\\x1B[2J.d88";
+    const std::string name = "a\x1B]0;x\x07\x1B[2J\xC2\x9BH.d88";
+    const std::string shown = "a\\x1B]0;x\\x07\\x1B[2J\\xC2\\x9BH.d88";
     const std::string dir = m_images.Path().string() + "/";
     m_images.Write(name, d88w::WriteImage({}));
     const RunResult info = RunInfo({dir + name}, m_work.Path().string());
