@@ -153,12 +153,12 @@ std::vector<TrackIds> GatherTracks(D88Image& image) {
 
 } // namespace
 
-ImageReport GatherReport(D88Image& image, const char* path, bool tracks, bool check) {
+ImageReport GatherReport(D88Image& image, const char* path, bool tracks, std::FILE* checkFile) {
     ImageReport report;
     report.path = path;
     report.diskCount = image.GetDiskCount();
     report.tracksListed = tracks;
-    report.checked = check;
+    report.checked = checkFile != nullptr;
     std::int32_t walkEnd = -1; // the disk at which d88cut's walk ends, if it does
     for (std::int32_t index = 0; index < report.diskCount; ++index) {
         DiskInfo disk{};
@@ -205,8 +205,8 @@ ImageReport GatherReport(D88Image& image, const char* path, bool tracks, bool ch
         }
         report.disks.push_back(std::move(disk));
     }
-    if (check) {
-        report.check = CheckImage(image, path);
+    if (checkFile != nullptr) {
+        report.check = CheckImage(image, checkFile);
     }
     return report;
 }

@@ -153,7 +153,8 @@ struct CommandCase {
     std::vector<std::string> args;
     int status;
     bool onStdout;
-    std::string text; // what the stream must begin with
+    std::string text;   // what the stream must begin with
+    int openFiles = -1; // RunOptions::openFiles
 };
 
 void PrintTo(const CommandCase& c, std::ostream* os) {
@@ -164,7 +165,10 @@ class InfoCommandLine : public InfoTest, public ::testing::WithParamInterface<Co
 
 TEST_P(InfoCommandLine, AnswersWithUsageOrError) {
     const CommandCase& c = GetParam();
-    const RunResult info = RunInfo(c.args, m_work.Path().string());
+    RunOptions options;
+    options.exe = D88INFO_EXE_PATH;
+    options.openFiles = c.openFiles;
+    const RunResult info = RunTool(c.args, m_work.Path().string(), options);
     EXPECT_EQ(info.status, c.status);
     const std::string shown = Text(c.onStdout ? info.out : info.err);
     const std::string other = Text(c.onStdout ? info.err : info.out);
@@ -191,7 +195,23 @@ INSTANTIATE_TEST_SUITE_P(
                     {"/nonexistent/x.d88"},
                     1,
                     false,
-                    "d88info: cannot open /nonexistent/x.d88: No such file or directory\n"}),
+                    "d88info: cannot open /nonexistent/x.d88: No such file or directory\n"},
+        // The check reads the file through a second stream: one that cannot be opened is a
+        // local failure, said before any report, not an anomaly of the image. Without the
+        // check, one open file is enough.
+        CommandCase{"one file open without the check",
+                    {D88CUT_SAMPLES_DIR "/HuBASIC_Format_2D.d88"},
+                    0,
+                    true,
+                    "image: " D88CUT_SAMPLES_DIR "/HuBASIC_Format_2D.d88\ndisks: 1\n",
+                    1},
+        CommandCase{"no file left to open for the check",
+                    {"--check", D88CUT_SAMPLES_DIR "/HuBASIC_Format_2D.d88"},
+                    1,
+                    false,
+                    "d88info: cannot open " D88CUT_SAMPLES_DIR
+                    "/HuBASIC_Format_2D.d88: Too many open files\n",
+                    1}),
     [](const auto& info) { return CaseName(info.param.what); });
 
 TEST_F(InfoTest, RealSamples) {
