@@ -90,8 +90,24 @@ void WriteVerdict(const DiskInfo& disk, Output& out) {
 
 void WriteTrack(const TrackIds& track, Output& out) {
     const auto count = static_cast<std::int32_t>(track.ids.size() / d88::kIdSize);
-    if (track.cut) {
-        out.Printf("%d: more than %d sectors:", track.track, count);
+    const ListedAt& at = track.listedAt;
+    if (track.stopped && count == 0) {
+        const bool several = track.lastTrack != track.track;
+        out.Printf("%d", track.track);
+        if (several) {
+            out.Printf(" to %d", track.lastTrack);
+        }
+        if (at.sector == 0) {
+            out.Printf(": as disk %d track %d, which starts at the same place in the file\n",
+                       at.disk, at.track);
+        } else {
+            out.Printf(": start%s at disk %d track %d's sector %d, listed there\n",
+                       several ? "" : "s", at.disk, at.track, at.sector);
+        }
+        return;
+    }
+    if (track.cut || track.stopped) {
+        out.Printf("%d: more than %d sector%s:", track.track, count, count == 1 ? "" : "s");
     } else {
         out.Printf("%d: %d sector%s:", track.track, count, count == 1 ? "" : "s");
     }
@@ -121,6 +137,10 @@ void WriteTrack(const TrackIds& track, Output& out) {
     }
     if (track.cut) {
         out.Printf(" (listing cut after %d: the sector counts never end the track)", count);
+    } else if (track.stopped) {
+        out.Printf(" (listing stopped after %d: the next sector is disk %d track %d's sector %d, "
+                   "listed there)",
+                   count, at.disk, at.track, at.sector);
     }
     out.Put('\n');
 }

@@ -148,6 +148,18 @@ TEST_F(InfoTest, TracksListStoredIdsWithUnexpectedValues) {
         << Text(info.out);
 }
 
+// Tracks that start at one place or run into one another are listed once; each other one says
+// where its records were listed.
+TEST_F(InfoTest, TracksThatMeetAreListedOnce) {
+    const RunResult info =
+        RunInfo({"--tracks", Write({MeetingTracksDisk()})}, m_work.Path().string());
+    EXPECT_EQ(info.status, 0);
+    const std::string out = Text(info.out);
+    const std::size_t at = out.find("disk 0: tracks:\n");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(kMeetingTracksLines, out.substr(at));
+}
+
 struct CommandCase {
     const char* what;
     std::vector<std::string> args;
@@ -310,19 +322,56 @@ TEST_F(InfoTest, TracksOfAHostileChainAreBounded) {
     EXPECT_LT(seconds, 20.0);
     EXPECT_EQ(info.status, 0);
     const std::string out = Text(info.out);
-    // Two disks listed (the repeats are not), at most 256 IDs of 16 bytes per track.
-    EXPECT_LT(out.size(), 2u << 20) << "report of " << out.size() << " bytes";
+    // Two disks listed (the repeats are not), 256 IDs of track 0, and the other tracks start
+    // among them.
+    EXPECT_LT(out.size(), 64u << 10) << "report of " << out.size() << " bytes";
     EXPECT_NE(out.find("disks: 64\n"), std::string::npos);
     const std::string cutNote = " (listing cut after 256: the sector counts never end the track)\n";
-    for (const int track : {0, 163}) {
-        const std::string line = "\n" + std::to_string(track) + ": more than 256 sectors: ";
-        const std::size_t at = out.find(line);
-        ASSERT_NE(at, std::string::npos) << line;
-        EXPECT_EQ(out.find(cutNote, at), out.find('\n', at + 1) - cutNote.size() + 1) << line;
+    const std::size_t at = out.find("\n0: more than 256 sectors: ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(out.find(cutNote, at), out.find('\n', at + 1) - cutNote.size() + 1);
+    for (const int track : {1, 163}) {
+        const std::string line = "\n" + std::to_string(track) +
+                                 ": starts at disk 0 track 0's sector " + std::to_string(track) +
+                                 ", listed there\n";
+        EXPECT_NE(out.find(line), std::string::npos) << line;
     }
     for (int disk = 2; disk < 64; ++disk) {
         const std::string line = "disk " + std::to_string(disk) +
                                  ": tracks: as disk 1, which starts at the same offset\n";
         EXPECT_NE(out.find(line), std::string::npos) << line;
+    }
+}
+
+// 64 disks whose tracks all start at one place (OnePlaceDisk): listed in full, this once gave
+// 44 MB of text and 306 MB of JSON from 45 KB.
+TEST_F(InfoTest, TracksOfDisksStartingAtOnePlaceAreBounded) {
+    const Bytes bytes = d88w::WriteImage(std::vector<Disk>(64, OnePlaceDisk()));
+    const std::string image = m_images.Write("image.d88", bytes);
+    for (const bool json : {false, true}) {
+        std::vector<std::string> args = {"--tracks", image};
+        if (json) {
+            args.insert(args.begin(), "--json");
+        }
+        double seconds = 0;
+        const RunResult info = RunInfoTimed(args, m_work.Path().string(), seconds);
+        EXPECT_LT(seconds, 1.0) << json;
+        EXPECT_EQ(info.status, 0) << json;
+        const std::string out = Text(info.out);
+        EXPECT_LT(out.size(), 50 * bytes.size()) << "report of " << out.size() << " bytes";
+        if (!json) {
+            // Disk 0's track 0 reaches 44 records into each next disk (a disk is 704 bytes).
+            for (const char* lines :
+                 {"disk 0: tracks:\n0: more than 256 sectors: ",
+                  " (listing cut after 256: the sector counts never end the track)\n1 to 163: as "
+                  "disk 0 track 0, which starts at the same place in the file\ndisk 1: offset ",
+                  "disk 1: tracks:\n0 to 163: start at disk 0 track 0's sector 44, listed "
+                  "there\n",
+                  "disk 5: tracks:\n0 to 163: start at disk 0 track 0's sector 220, listed "
+                  "there\n",
+                  "disk 6: tracks:\n0: more than 256 sectors: "}) {
+                EXPECT_NE(out.find(lines), std::string::npos) << lines;
+            }
+        }
     }
 }
