@@ -62,7 +62,14 @@ public:
                           std::int32_t n, SectorHeader& header);
     // Lists the IDs (C, H, R, N) of `track`'s sectors in stored order, 4 bytes each, as many as
     // fit in `capacity`; returns the bytes written.
-    std::int32_t ReadTrackIds(std::int32_t track, std::uint8_t* buffer, std::int32_t capacity);
+    std::int32_t ReadTrackIds(std::int32_t track, std::uint8_t* buffer, std::int32_t capacity) {
+        return ReadTrackIds(track, buffer, capacity, nullptr);
+    }
+    // The same, and the file position of each listed sector's header in `positions` (one for
+    // each ID: room for capacity / 4), unless it is null. Two listings that reach one position
+    // read the same headers from there on.
+    std::int32_t ReadTrackIds(std::int32_t track, std::uint8_t* buffer, std::int32_t capacity,
+                              std::int64_t* positions);
 
 private:
     void Close();

@@ -84,12 +84,13 @@ std::int32_t D88Image::ReadSectors(std::int32_t track, std::int32_t c, std::int3
     return total;
 }
 
-std::int32_t D88Image::ReadTrackIds(std::int32_t track, std::uint8_t* buffer,
-                                    std::int32_t capacity) {
+std::int32_t D88Image::ReadTrackIds(std::int32_t track, std::uint8_t* buffer, std::int32_t capacity,
+                                    std::int64_t* positions) {
     if (!SeekToTrack(track)) {
         return 0;
     }
     // Unlike ReadSector, a header with a count of 0 is listed and does not end the listing.
+    std::int64_t at = std::int64_t{m_diskOffset} + m_trackOffsets[track];
     std::int32_t written = 0;
     for (std::int64_t position = 0; capacity - written >= d88::kIdSize; ++position) {
         SectorHeader header;
@@ -97,7 +98,11 @@ std::int32_t D88Image::ReadTrackIds(std::int32_t track, std::uint8_t* buffer,
             break;
         }
         std::copy(header.bytes, header.bytes + d88::kIdSize, buffer + written);
+        if (positions != nullptr) {
+            positions[written / d88::kIdSize] = at;
+        }
         written += d88::kIdSize;
+        at += d88::kSectorHeaderSize + header.GetDataSize();
         if (!Skip(header.GetDataSize()) || position == header.GetSectorCount() - 1) {
             break;
         }

@@ -338,12 +338,12 @@ void Checker::CheckChainEnd(std::int32_t diskCount, std::int64_t next, bool brok
 
 } // namespace
 
-CheckResult CheckImage(D88Image& image, const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
-    const std::int64_t length = file != nullptr ? FileLength(file) : -1;
+CheckResult CheckImage(D88Image& image, std::FILE* file) {
+    const std::int64_t length = FileLength(file);
     Checker checker(file, length);
     if (length < 0) {
-        checker.Add(true, "unreadable", -1, -1, -1, "the file cannot be read again for the check");
+        // The stream could be positioned when it was opened; its end can hardly be unknown.
+        checker.Add(true, "unreadable", -1, -1, -1, "the file's length cannot be found");
     } else {
         std::vector<std::int64_t> offsets;
         std::int64_t next = 0;
@@ -364,9 +364,6 @@ CheckResult CheckImage(D88Image& image, const char* path) {
             checker.CheckDisk(disk, offset);
         }
         checker.CheckChainEnd(count, next, broken);
-    }
-    if (file != nullptr) {
-        std::fclose(file);
     }
     return checker.Take();
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -135,31 +136,75 @@ void GatherVerdict(D88Image& image, DiskInfo& disk) {
     }
 }
 
-std::vector<TrackIds> GatherTracks(D88Image& image) {
+// Every sector record that a track listing holds, by file position: a walk that reaches one of
+// them reads what that listing read from there, so it is not listed again. No record is listed
+// twice: the listings of all disks together hold no more IDs than the file has places for a
+// header, whatever its track tables say (64 disks whose tracks all start at one place, each
+// running on into the next disk's header, once gave 300 MB of JSON from 45 KB).
+using ListedRecords = std::unordered_map<std::int64_t, ListedAt>;
+
+// One track's listing, up to the first record an earlier listing holds. The IDs are read in
+// growing steps, so that a track whose first records were listed before costs a few reads of the
+// image rather than a full listing's.
+TrackIds ListTrack(D88Image& image, std::int32_t disk, std::int32_t track, ListedRecords& listed) {
+    std::int64_t positions[kMaxListedSectors + 1];
+    TrackIds ids{track, track, {}, false, false, ListedAt{-1, -1, -1}};
+    std::int32_t sector = 0; // the records looked at so far, all new
+    for (std::int32_t step = 1;; step = std::min(4 * step, kMaxListedSectors + 1)) {
+        const std::int32_t read =
+            image.ReadTrackIds(track, g_scratch, d88::kIdSize * step, positions) / d88::kIdSize;
+        for (; sector < std::min(read, kMaxListedSectors); ++sector) {
+            const auto earlier = listed.find(positions[sector]);
+            if (earlier != listed.end()) {
+                ids.stopped = true;
+                ids.listedAt = earlier->second;
+                break;
+            }
+            listed.emplace(positions[sector], ListedAt{disk, track, sector});
+        }
+        if (ids.stopped || read < step || step == kMaxListedSectors + 1) {
+            ids.cut = !ids.stopped && read > kMaxListedSectors;
+            break;
+        }
+    }
+    ids.ids.assign(g_scratch, g_scratch + d88::kIdSize * sector);
+    return ids;
+}
+
+std::vector<TrackIds> GatherTracks(D88Image& image, std::int32_t disk, ListedRecords& listed) {
     std::vector<TrackIds> tracks;
     for (std::int32_t track = 0; track < d88::kTrackCount; ++track) {
-        const std::int32_t bytes =
-            image.ReadTrackIds(track, g_scratch, d88::kIdSize * (kMaxListedSectors + 1));
-        if (bytes == 0) {
-            continue;
+        TrackIds ids = ListTrack(image, disk, track, listed);
+        if (ids.ids.empty() && !ids.stopped) {
+            continue; // absent
         }
-        const bool cut = bytes / d88::kIdSize > kMaxListedSectors;
-        const std::int32_t listed = cut ? d88::kIdSize * kMaxListedSectors : bytes;
-        tracks.push_back(
-            TrackIds{track, std::vector<std::uint8_t>(g_scratch, g_scratch + listed), cut});
+        // Consecutive tracks that start at one record listed before share a line: a damaged
+        // table often points all its entries at one place.
+        if (ids.stopped && ids.ids.empty() && !tracks.empty()) {
+            TrackIds& last = tracks.back();
+            const ListedAt& a = last.listedAt;
+            const ListedAt& b = ids.listedAt;
+            if (last.stopped && last.ids.empty() && last.lastTrack == track - 1 &&
+                a.disk == b.disk && a.track == b.track && a.sector == b.sector) {
+                last.lastTrack = track;
+                continue;
+            }
+        }
+        tracks.push_back(std::move(ids));
     }
     return tracks;
 }
 
 } // namespace
 
-ImageReport GatherReport(D88Image& image, const char* path, bool tracks, bool check) {
+ImageReport GatherReport(D88Image& image, const char* path, bool tracks, std::FILE* checkFile) {
     ImageReport report;
     report.path = path;
     report.diskCount = image.GetDiskCount();
     report.tracksListed = tracks;
-    report.checked = check;
+    report.checked = checkFile != nullptr;
     std::int32_t walkEnd = -1; // the disk at which d88cut's walk ends, if it does
+    ListedRecords listed;
     for (std::int32_t index = 0; index < report.diskCount; ++index) {
         DiskInfo disk{};
         disk.index = index;
@@ -201,12 +246,12 @@ ImageReport GatherReport(D88Image& image, const char* path, bool tracks, bool ch
         }
         disk.tracksListed = tracks && disk.headerRead;
         if (disk.tracksListed && disk.sameAs < 0) {
-            disk.tracks = GatherTracks(image);
+            disk.tracks = GatherTracks(image, index, listed);
         }
         report.disks.push_back(std::move(disk));
     }
-    if (check) {
-        report.check = CheckImage(image, path);
+    if (checkFile != nullptr) {
+        report.check = CheckImage(image, checkFile);
     }
     return report;
 }

@@ -6,6 +6,6 @@
 // Describes every disk of the open `image`: its header, and what d88cut does with it, found by
 // the very functions d88cut runs (SelectForWalk, ReadIdentificationSector, SetDiskLetter,
 // ListDiskAFiles) and the same reader calls, so the two commands cannot disagree. With
-// `tracks`, every present track's sector IDs; with `check`, the structural check of the whole
-// file at `path`.
-ImageReport GatherReport(D88Image& image, const char* path, bool tracks, bool check);
+// `tracks`, every present track's sector IDs; with `checkFile` (the same file as `image`'s,
+// opened with it), the structural check of the whole file. `path` is the image's as given.
+ImageReport GatherReport(D88Image& image, const char* path, bool tracks, std::FILE* checkFile);

@@ -152,6 +152,7 @@ void WriteTracks(JsonWriter& json, const DiskInfo& disk) {
     for (const TrackIds& track : disk.tracks) {
         json.BeginObject();
         json.Member("track", track.track);
+        json.Member("last_track", track.lastTrack);
         json.Member("cut", track.cut);
         json.Key("sectors");
         json.BeginArray();
@@ -164,6 +165,16 @@ void WriteTracks(JsonWriter& json, const DiskInfo& disk) {
             json.EndObject();
         }
         json.EndArray();
+        json.Key("listed_before");
+        if (track.stopped) {
+            json.BeginObject();
+            json.Member("disk", track.listedAt.disk);
+            json.Member("track", track.listedAt.track);
+            json.Member("sector", track.listedAt.sector);
+            json.EndObject();
+        } else {
+            json.Null();
+        }
         json.EndObject();
     }
     json.EndArray();

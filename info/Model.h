@@ -35,10 +35,26 @@ enum class Verdict { DiskA, DiskB, DiskC, NoSignature, IdUnreadable, NotReached 
 // Why the identification sector cannot be read in full.
 enum class IdFailure { None, HeaderUnreadable, TrackAbsent, NoSuchSector, TooFewBytes };
 
+// A sector record that an earlier track's listing holds: the track, and the record's stored
+// position in it (from 0).
+struct ListedAt {
+    std::int32_t disk;
+    std::int32_t track;
+    std::int32_t sector;
+};
+
 struct TrackIds {
     std::int32_t track;
+    // The last track this entry stands for: consecutive tracks that start at the same record
+    // listed before share one. Else `track`.
+    std::int32_t lastTrack;
     std::vector<std::uint8_t> ids; // C, H, R, N of each listed sector, in stored order
     bool cut;                      // more sectors follow than are listed
+    // The listing stops before the next record, which an earlier listing holds: tracks that
+    // start at one place, or run into one another, are listed once. With no ids and sector 0,
+    // the track is that one.
+    bool stopped;
+    ListedAt listedAt; // with stopped
 };
 
 struct DiskInfo {

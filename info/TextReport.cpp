@@ -7,6 +7,10 @@
 
 namespace {
 
+bool IsUtf8C1(const std::uint8_t* bytes, std::size_t size) {
+    return size >= 2 && bytes[0] == 0xC2 && bytes[1] >= 0x80 && bytes[1] <= 0x9F;
+}
+
 void WriteName(const std::string& name, Output& out) {
     out.Put('"'); // so that leading or trailing spaces show
     WriteEscaped(name, out);
@@ -86,8 +90,24 @@ void WriteVerdict(const DiskInfo& disk, Output& out) {
 
 void WriteTrack(const TrackIds& track, Output& out) {
     const auto count = static_cast<std::int32_t>(track.ids.size() / d88::kIdSize);
-    if (track.cut) {
-        out.Printf("%d: more than %d sectors:", track.track, count);
+    const ListedAt& at = track.listedAt;
+    if (track.stopped && count == 0) {
+        const bool several = track.lastTrack != track.track;
+        out.Printf("%d", track.track);
+        if (several) {
+            out.Printf(" to %d", track.lastTrack);
+        }
+        if (at.sector == 0) {
+            out.Printf(": as disk %d track %d, which starts at the same place in the file\n",
+                       at.disk, at.track);
+        } else {
+            out.Printf(": start%s at disk %d track %d's sector %d, listed there\n",
+                       several ? "" : "s", at.disk, at.track, at.sector);
+        }
+        return;
+    }
+    if (track.cut || track.stopped) {
+        out.Printf("%d: more than %d sector%s:", track.track, count, count == 1 ? "" : "s");
     } else {
         out.Printf("%d: %d sector%s:", track.track, count, count == 1 ? "" : "s");
     }
@@ -117,6 +137,10 @@ void WriteTrack(const TrackIds& track, Output& out) {
     }
     if (track.cut) {
         out.Printf(" (listing cut after %d: the sector counts never end the track)", count);
+    } else if (track.stopped) {
+        out.Printf(" (listing stopped after %d: the next sector is disk %d track %d's sector %d, "
+                   "listed there)",
+                   count, at.disk, at.track, at.sector);
     }
     out.Put('\n');
 }
@@ -167,8 +191,20 @@ void WriteCheck(const CheckResult& check, Output& out) {
 
 void WriteEscaped(const std::string& bytes, Output& out) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    for (std::size_t i = 0; i < bytes.size();) {
-        const ShiftJisChar ch = NextShiftJisChar(data + i, bytes.size() - i);
+    const std::size_t size = bytes.size();
+    for (std::size_t i = 0; i < size;) {
+        // C2 followed by 0x80 to 0x9F is UTF-8 for a C1 control, which a UTF-8 terminal obeys
+        // (U+009B acts as ESC [): the pair is never written as it is, whatever Shift_JIS makes
+        // of it (a half-width kana and a lead byte).
+        if (IsUtf8C1(data + i, size - i)) {
+            out.Printf("\\x%02X\\x%02X", data[i], data[i + 1]);
+            i += 2;
+            continue;
+        }
+        ShiftJisChar ch = NextShiftJisChar(data + i, size - i);
+        if (ch.length == 2 && IsUtf8C1(data + i + 1, size - i - 1)) {
+            ch = ShiftJisChar{1, -1}; // a trail byte C2 that starts such a pair: the lead alone
+        }
         const std::uint8_t byte = data[i];
         if (ch.codePoint == '"' || ch.codePoint == '\\') {
             out.Printf("\\%c", byte);

@@ -2,6 +2,7 @@
 // image's structure; as text or as JSON.
 #include "D88Image.h"
 #include "Gather.h"
+#include "ImageFile.h"
 #include "JsonReport.h"
 #include "Output.h"
 #include "TextReport.h"
@@ -44,6 +45,16 @@ constexpr Flag kFlags[] = {
 };
 
 D88Image g_reader;
+
+// The open-failure message, with errno saying why.
+int OpenFailed(const char* path) {
+    const char* reason = errno != 0 ? std::strerror(errno) : "unknown error";
+    Output err(stderr);
+    err.Put("d88info: cannot open ");
+    WriteEscaped(path, err);
+    err.Printf(": %s\n", reason);
+    return 1;
+}
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -109,14 +120,24 @@ int main(int argc, char** argv) {
     }
     errno = 0;
     if (!g_reader.Open(path)) {
-        const char* reason = errno != 0 ? std::strerror(errno) : "unknown error";
-        Output err(stderr);
-        err.Put("d88info: cannot open ");
-        WriteEscaped(path, err);
-        err.Printf(": %s\n", reason);
-        return 1;
+        return OpenFailed(path);
     }
-    const ImageReport report = GatherReport(g_reader, path, options.tracks, options.check);
+    // The check reads the file byte for byte through a stream of its own, opened with the
+    // reader's, before anything is written: a file that is swapped or removed later cannot make
+    // the two read different files, and a local failure (no descriptor left) is said as such,
+    // not blamed on the image.
+    std::FILE* checkFile = nullptr;
+    if (options.check) {
+        errno = 0;
+        checkFile = OpenImageFile(path);
+        if (checkFile == nullptr) {
+            return OpenFailed(path);
+        }
+    }
+    const ImageReport report = GatherReport(g_reader, path, options.tracks, checkFile);
+    if (checkFile != nullptr) {
+        std::fclose(checkFile);
+    }
     Output out(stdout);
     if (options.json) {
         WriteJsonReport(report, out);

@@ -87,10 +87,23 @@ void VerdictLines(const std::string& p, const json& verdict, std::string& text) 
 
 void TrackLines(const json& track, std::string& text) {
     const int index = track["track"];
+    const int last = track["last_track"];
     const json& sectors = track["sectors"];
     const int count = static_cast<int>(sectors.size());
-    text += track["cut"].get<bool>()
-                ? Printf("%d: more than %d sectors:", index, count)
+    const json& before = track["listed_before"];
+    if (!before.is_null() && count == 0) {
+        text += std::to_string(index) + (last != index ? " to " + std::to_string(last) : "");
+        text += before["sector"] == 0
+                    ? Printf(": as disk %d track %d, which starts at the same place in the file\n",
+                             before["disk"], before["track"])
+                    : std::string(last != index ? ": start" : ": starts") +
+                          Printf(" at disk %d track %d", before["disk"], before["track"]) +
+                          "'s sector " + before["sector"].dump() + ", listed there\n";
+        return;
+    }
+    EXPECT_EQ(last, index);
+    text += track["cut"].get<bool>() || !before.is_null()
+                ? Printf("%d: more than %d sector", index, count) + (count == 1 ? ":" : "s:")
                 : Printf("%d: %d sector", index, count) + (count == 1 ? ":" : "s:");
     for (const json& id : sectors) {
         text += " " + id["r"].dump();
@@ -105,6 +118,13 @@ void TrackLines(const json& track, std::string& text) {
             other += (other.empty() ? "N " : " N ") + id["n"].dump();
         }
         text += other.empty() ? "" : "(" + other + ")";
+    }
+    if (track["cut"].get<bool>()) {
+        text += Printf(" (listing cut after %d: the sector counts never end the track)", count);
+    } else if (!before.is_null()) {
+        text += Printf(" (listing stopped after %d: the next sector is disk %d", count,
+                       before["disk"]) +
+                Printf(" track %d's sector %d, listed there)", before["track"], before["sector"]);
     }
     text += "\n";
 }
@@ -135,6 +155,9 @@ std::string TextFromJson(const json& doc) {
                 TrackLines(track, text);
             }
         }
+    }
+    if (!doc.contains("check")) {
+        return text;
     }
     const json& check = doc["check"];
     for (const json& finding : check["findings"]) {
@@ -196,16 +219,42 @@ TEST_F(InfoJson, ParsesAndSaysWhatTheTextSays) {
     EXPECT_EQ(parsed["check"]["anomalies"], 5); // status, deleted, media, data size, trailer
 }
 
-// A path with control bytes and bytes that are not UTF-8 still gives valid JSON.
+// Tracks whose listings meet, and 64 disks whose tracks all start at one place: the JSON says
+// what the text says, and no record is listed twice (every record of the second image is 16
+// bytes long, so it holds at most one for every 16 bytes).
+TEST_F(InfoJson, TracksListedBeforeSayWhatTheTextSays) {
+    const Bytes meeting = d88w::WriteImage({MeetingTracksDisk()});
+    const Bytes onePlace = d88w::WriteImage(std::vector<Disk>(64, OnePlaceDisk()));
+    for (const Bytes* bytes : {&meeting, &onePlace}) {
+        const std::string path = Write(*bytes);
+        const RunResult text = RunInfo({"--tracks", path}, m_dir.Path().string());
+        const RunResult doc = RunInfo({"--json", "--tracks", path}, m_dir.Path().string());
+        json parsed;
+        ASSERT_NO_THROW(parsed = json::parse(Text(doc.out)));
+        EXPECT_EQ(TextFromJson(parsed), Text(text.out));
+        std::size_t listed = 0;
+        for (const json& disk : parsed["disks"]) {
+            for (const json& track : disk["tracks"]) {
+                listed += track["sectors"].size();
+            }
+        }
+        EXPECT_LE(listed, bytes->size() / 16);
+    }
+}
+
+// A path with control bytes and bytes that are not UTF-8 still gives valid JSON, and no
+// control reaches a terminal that shows it: not ESC, nor CSI in its UTF-8 form (C2 9B).
 TEST_F(InfoJson, PathIsValidJsonText) {
-    const std::string name = "x\x1B\xFF\"y.d88";
+    const std::string name = "x\x1B\xFF\"\xC2\x9By.d88";
     m_dir.Write(name, d88w::WriteImage({}));
     const RunResult doc =
         RunInfo({"--json", (m_dir.Path() / name).string()}, m_dir.Path().string());
     EXPECT_EQ(doc.status, 0);
+    EXPECT_NE(Text(doc.out).find("x\\u001B\xEF\xBF\xBD\\\"\\u009By.d88\""), std::string::npos)
+        << Text(doc.out);
     json parsed;
     ASSERT_NO_THROW(parsed = json::parse(Text(doc.out))) << Text(doc.out);
-    EXPECT_EQ(parsed["image"], (m_dir.Path() / u8"x\x1B\uFFFD\"y.d88").string());
+    EXPECT_EQ(parsed["image"], (m_dir.Path() / u8"x\x1B\uFFFD\"\u009By.d88").string());
     EXPECT_EQ(parsed["disk_count"], 0);
     EXPECT_TRUE(parsed["disks"].empty());
     EXPECT_FALSE(parsed.contains("check"));

@@ -86,7 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
         // 0x7F lies between the two trail ranges: the lead byte stands alone.
         NameCase{"trail byte 0x7F", "\x81\x7F", u8"\uFFFD\x7F", "\\x81\\x7F"},
         NameCase{"controls, quote and backslash", "\x01\"\\\x7F", "\x01\"\\\x7F",
-                 "\\x01\\\"\\\\\\x7F"}),
+                 "\\x01\\\"\\\\\\x7F"},
+        // C2 9B is UTF-8 for U+009B (CSI), which a UTF-8 terminal obeys as it obeys ESC [:
+        // escaped whatever Shift_JIS makes of it (here ﾂ and the kanji 9B 48).
+        NameCase{"C1 control in UTF-8", "p\xC2\x9BH", u8"pﾂ姨", "p\\xC2\\x9BH"},
+        // The same pair as the trail byte of 按 and the next byte: the lead is escaped too.
+        NameCase{"C1 control after a lead byte", "\x88\xC2\x9B\xC2\x80\xC2\xA0",
+                 u8"按崢\uFFFDﾂ\uFFFD", "\\x88\\xC2\\x9B\\xC2\\x80\xC2\\xA0"}),
     [](const auto& info) { return CaseName(info.param.what); });
 
 TEST(JsonWriterTest, EscapesStringsAndKeepsThemValidUtf8) {
@@ -96,6 +102,9 @@ TEST(JsonWriterTest, EscapesStringsAndKeepsThemValidUtf8) {
         writer.Member("text", std::string("q\"b\\c\x01n\n\xFF\xC3\xA9\xED\xA0\x80", 14));
         // 0x1F is the last control byte; C0 AF is an overlong '/'.
         writer.Member("more", std::string("\x1F\xC0\xAF"));
+        // U+007F and the C1 controls U+0080 to U+009F (CSI among them) drive a terminal that
+        // shows the document; U+00A0 is text.
+        writer.Member("c1", "\x7F\xC2\x80\xC2\x9B\xC2\x9F\xC2\xA0");
         writer.Member("n", std::int64_t{-5});
         writer.Key("list");
         writer.BeginArray();
@@ -111,6 +120,7 @@ TEST(JsonWriterTest, EscapesStringsAndKeepsThemValidUtf8) {
     EXPECT_EQ(json, "{\n  \"text\": \"q\\\"b\\\\c\\u0001n\\n\xEF\xBF\xBD\xC3\xA9"
                     "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\",\n"
                     "  \"more\": \"\\u001F\xEF\xBF\xBD\xEF\xBF\xBD\",\n"
+                    "  \"c1\": \"\\u007F\\u0080\\u009B\\u009F\xC2\xA0\",\n"
                     "  \"n\": -5,\n  \"list\": [\n    true,\n    null,\n    {}\n  ]\n}\n");
 }
 

@@ -42,6 +42,45 @@ inline d88w::Disk ChainDisk(int headers, std::uint16_t count) {
     return chain;
 }
 
+// A disk of 4 tracks of 4 sectors whose track table makes listings meet: track 0 holds what
+// track 1 would, track 1 the records before it whose last count runs on into them, track 4
+// starts where track 3 starts and track 5 at track 2's third sector.
+inline d88w::Disk MeetingTracksDisk() {
+    d88w::Disk disk = d88w::FormattedDisk(2, 4);
+    disk.tracks[0]->sectors[3].count = 5;
+    const auto at = [](int track, int sector) {
+        return static_cast<std::uint32_t>(d88w::kHeaderSize + (4 * track + sector) * (16 + 256));
+    };
+    disk.trackOffsets[0] = at(1, 0);
+    disk.trackOffsets[1] = at(0, 0);
+    disk.trackOffsets[4] = at(3, 0);
+    disk.trackOffsets[5] = at(2, 2);
+    return disk;
+}
+
+// What --tracks lists for MeetingTracksDisk as disk 0.
+constexpr char kMeetingTracksLines[] =
+    "disk 0: tracks:\n"
+    "0: 4 sectors: 1(H 1) 2(H 1) 3(H 1) 4(H 1)\n"
+    "1: more than 4 sectors: 1(H 0) 2(H 0) 3(H 0) 4(H 0) (listing stopped after 4: the next "
+    "sector is disk 0 track 0's sector 0, listed there)\n"
+    "2: 4 sectors: 1 2 3 4\n"
+    "3: 4 sectors: 1 2 3 4\n"
+    "4: as disk 0 track 3, which starts at the same place in the file\n"
+    "5: starts at disk 0 track 2's sector 2, listed there\n";
+
+// A header and one empty sector header (data size 0, count 0), all 164 tracks starting at it: in
+// an image of several, each track's walk runs on through the next disks' headers, read as
+// records of data size 0.
+inline d88w::Disk OnePlaceDisk() {
+    d88w::Disk disk;
+    disk.trailer.assign(16, 0);
+    for (int t = 0; t < d88w::kTrackCount; ++t) {
+        disk.trackOffsets[t] = static_cast<std::uint32_t>(d88w::kHeaderSize);
+    }
+    return disk;
+}
+
 // Runs d88info and says how long it took, in seconds.
 inline RunResult RunInfoTimed(const std::vector<std::string>& args, const std::string& cwd,
                               double& seconds) {

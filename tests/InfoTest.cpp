@@ -165,12 +165,25 @@ TEST_F(InfoTest, TracksListStoredIdsWithUnexpectedValues) {
         << Text(info.out);
 }
 
+// Tracks that start at one place or run into one another are listed once; each other one says
+// where its records were listed.
+TEST_F(InfoTest, TracksThatMeetAreListedOnce) {
+    const RunResult info =
+        RunInfo({"--tracks", Write({MeetingTracksDisk()})}, m_work.Path().string());
+    EXPECT_EQ(info.status, 0);
+    const std::string out = Text(info.out);
+    const std::size_t at = out.find("disk 0: tracks:\n");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(kMeetingTracksLines, out.substr(at));
+}
+
 struct CommandCase {
     const char* what;
     std::vector<std::string> args;
     int status;
     bool onStdout;
-    std::string text; // what the stream must begin with
+    std::string text;   // what the stream must begin with
+    int openFiles = -1; // RunOptions::openFiles
 };
 
 void PrintTo(const CommandCase& c, std::ostream* os) {
@@ -181,7 +194,10 @@ class InfoCommandLine : public InfoTest, public ::testing::WithParamInterface<Co
 
 TEST_P(InfoCommandLine, AnswersWithUsageOrError) {
     const CommandCase& c = GetParam();
-    const RunResult info = RunInfo(c.args, m_work.Path().string());
+    RunOptions options;
+    options.exe = D88INFO_EXE_PATH;
+    options.openFiles = c.openFiles;
+    const RunResult info = RunTool(c.args, m_work.Path().string(), options);
     EXPECT_EQ(info.status, c.status);
     const std::string shown = Text(c.onStdout ? info.out : info.err);
     const std::string other = Text(c.onStdout ? info.err : info.out);
@@ -208,7 +224,23 @@ INSTANTIATE_TEST_SUITE_P(
                     {"/nonexistent/x.d88"},
                     1,
                     false,
-                    "d88info: cannot open /nonexistent/x.d88: No such file or directory\n"}),
+                    "d88info: cannot open /nonexistent/x.d88: No such file or directory\n"},
+        // The check reads the file through a second stream: one that cannot be opened is a
+        // local failure, said before any report, not an anomaly of the image. Without the
+        // check, one open file is enough.
+        CommandCase{"one file open without the check",
+                    {D88CUT_SAMPLES_DIR "/HuBASIC_Format_2D.d88"},
+                    0,
+                    true,
+                    "image: " D88CUT_SAMPLES_DIR "/HuBASIC_Format_2D.d88\ndisks: 1\n",
+                    1},
+        CommandCase{"no file left to open for the check",
+                    {"--check", D88CUT_SAMPLES_DIR "/HuBASIC_Format_2D.d88"},
+                    1,
+                    false,
+                    "d88info: cannot open " D88CUT_SAMPLES_DIR
+                    "/HuBASIC_Format_2D.d88: Too many open files\n",
+                    1}),
     [](const auto& info) { return CaseName(info.param.what); });
 
 TEST_F(InfoTest, RealSamples) {
@@ -275,10 +307,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "d88info: cannot write standard output: Bad file descriptor\n"}),
     [](const auto& info) { return CaseName(info.param.what); });
 
-// A file name can hold terminal escape sequences; they are shown, never sent.
+// A file name can hold terminal escape sequences; they are shown, never sent. C2 9B is the
+// UTF-8 form of CSI, which Shift_JIS would read as a half-width kana and a kanji's lead byte.
 TEST_F(InfoTest, PathIsEscaped) {
-    const std::string name = "a\x1B]0;x\x07\x1B[2J.d88";
-    const std::string shown = "a\\x1B]0;x\\x07\\x1B[2J.d88";
+    const std::string name = "a\x1B]0;x\x07\x1B[2J\xC2\x9BH.d88";
+    const std::string shown = "a\\x1B]0;x\\x07\\x1B[2J\\xC2\\x9BH.d88";
     const std::string dir = m_images.Path().string() + "/";
     m_images.Write(name, d88w::WriteImage({}));
     const RunResult info = RunInfo({dir + name}, m_work.Path().string());
@@ -309,19 +342,56 @@ TEST_F(InfoTest, TracksOfAHostileChainAreBounded) {
     EXPECT_LT(seconds, 20.0);
     EXPECT_EQ(info.status, 0);
     const std::string out = Text(info.out);
-    // Two disks listed (the repeats are not), at most 256 IDs of 16 bytes per track.
-    EXPECT_LT(out.size(), 2u << 20) << "report of " << out.size() << " bytes";
+    // Two disks listed (the repeats are not), 256 IDs of track 0, and the other tracks start
+    // among them.
+    EXPECT_LT(out.size(), 64u << 10) << "report of " << out.size() << " bytes";
     EXPECT_NE(out.find("disks: 64\n"), std::string::npos);
     const std::string cutNote = " (listing cut after 256: the sector counts never end the track)\n";
-    for (const int track : {0, 163}) {
-        const std::string line = "\n" + std::to_string(track) + ": more than 256 sectors: ";
-        const std::size_t at = out.find(line);
-        ASSERT_NE(at, std::string::npos) << line;
-        EXPECT_EQ(out.find(cutNote, at), out.find('\n', at + 1) - cutNote.size() + 1) << line;
+    const std::size_t at = out.find("\n0: more than 256 sectors: ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(out.find(cutNote, at), out.find('\n', at + 1) - cutNote.size() + 1);
+    for (const int track : {1, 163}) {
+        const std::string line = "\n" + std::to_string(track) +
+                                 ": starts at disk 0 track 0's sector " + std::to_string(track) +
+                                 ", listed there\n";
+        EXPECT_NE(out.find(line), std::string::npos) << line;
     }
     for (int disk = 2; disk < 64; ++disk) {
         const std::string line = "disk " + std::to_string(disk) +
                                  ": tracks: as disk 1, which starts at the same offset\n";
         EXPECT_NE(out.find(line), std::string::npos) << line;
+    }
+}
+
+// 64 disks whose tracks all start at one place (OnePlaceDisk): listed in full, this once gave
+// 44 MB of text and 306 MB of JSON from 45 KB.
+TEST_F(InfoTest, TracksOfDisksStartingAtOnePlaceAreBounded) {
+    const Bytes bytes = d88w::WriteImage(std::vector<Disk>(64, OnePlaceDisk()));
+    const std::string image = m_images.Write("image.d88", bytes);
+    for (const bool json : {false, true}) {
+        std::vector<std::string> args = {"--tracks", image};
+        if (json) {
+            args.insert(args.begin(), "--json");
+        }
+        double seconds = 0;
+        const RunResult info = RunInfoTimed(args, m_work.Path().string(), seconds);
+        EXPECT_LT(seconds, 1.0) << json;
+        EXPECT_EQ(info.status, 0) << json;
+        const std::string out = Text(info.out);
+        EXPECT_LT(out.size(), 50 * bytes.size()) << "report of " << out.size() << " bytes";
+        if (!json) {
+            // Disk 0's track 0 reaches 44 records into each next disk (a disk is 704 bytes).
+            for (const char* lines :
+                 {"disk 0: tracks:\n0: more than 256 sectors: ",
+                  " (listing cut after 256: the sector counts never end the track)\n1 to 163: as "
+                  "disk 0 track 0, which starts at the same place in the file\ndisk 1: offset ",
+                  "disk 1: tracks:\n0 to 163: start at disk 0 track 0's sector 44, listed "
+                  "there\n",
+                  "disk 5: tracks:\n0 to 163: start at disk 0 track 0's sector 220, listed "
+                  "there\n",
+                  "disk 6: tracks:\n0: more than 256 sectors: "}) {
+                EXPECT_NE(out.find(lines), std::string::npos) << lines;
+            }
+        }
     }
 }

@@ -338,6 +338,27 @@ TEST_F(ReaderTest, TrackIdsComeInStoredOrderAsFarAsTheyFit) {
     EXPECT_EQ(ReadIds(m_image, 9, 3).size(), 0u);
 }
 
+// Listings that reach one file position read the same records from there: d88info lists each
+// record once by its position, whichever disk's track reaches it.
+TEST_F(ReaderTest, TrackIdsGiveEachHeadersFilePosition) {
+    const Disk first = DiskWithTrack(0, {MakeSector(0, 1, 256)});
+    const Disk second =
+        DiskWithTrack(5, {MakeSector(5, 1, 128), MakeSector(5, 2, 0), MakeSector(5, 3, 256)});
+    OpenDisks({first, second});
+    ASSERT_TRUE(m_image.SelectDisk(1));
+    const std::int64_t start =
+        static_cast<std::int64_t>(d88w::WriteDisk(first).size() + d88w::kHeaderSize);
+    std::uint8_t ids[16];
+    std::int64_t positions[4] = {-1, -1, -1, -1};
+    EXPECT_EQ(m_image.ReadTrackIds(5, ids, 8, positions), 8);
+    EXPECT_EQ(positions[0], start);
+    EXPECT_EQ(positions[1], start + 16 + 128);
+    EXPECT_EQ(positions[2], -1); // no room for a third ID, so no position either
+    EXPECT_EQ(m_image.ReadTrackIds(5, ids, sizeof ids, positions), 12);
+    EXPECT_EQ(positions[2], start + 16 + 128 + 16);
+    EXPECT_EQ(positions[3], -1);
+}
+
 // --- Whole sector headers -----------------------------------------------------------------------
 
 TEST_F(ReaderTest, SectorHeaderIsHandedOutWholeForTheSectorReadSectorFinds) {

@@ -75,6 +75,21 @@ bool SetUpOutput(const RunOptions& options, const std::string& outPath, const st
     return false;
 }
 
+// In the child: only the standard streams left open, and at most `files` more allowed.
+bool LimitOpenFiles(int files, long openMax) {
+    if (close_range(3, ~0u, 0) != 0) {
+        for (long fd = 3; fd < openMax; ++fd) {
+            close(static_cast<int>(fd));
+        }
+    }
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return false;
+    }
+    limit.rlim_cur = static_cast<rlim_t>(3 + files);
+    return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
 // In the child: the state a shell leaves for a command, not the test runner's.
 void ResetSignals() {
     for (const int sig :
@@ -165,6 +180,7 @@ ToolRun::ToolRun(const std::vector<std::string>& args, const std::string& cwd,
         }
         close(stdinPipe[1]);
     }
+    const long openMax = sysconf(_SC_OPEN_MAX);
     int outPipe[2] = {-1, -1};
     if (options.stdoutKind == StdoutKind::ClosedPipe) {
         if (pipe(outPipe) != 0) {
@@ -190,6 +206,9 @@ ToolRun::ToolRun(const std::vector<std::string>& args, const std::string& cwd,
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
                 _exit(126);
             }
+        }
+        if (options.openFiles >= 0 && !LimitOpenFiles(options.openFiles, openMax)) {
+            _exit(126);
         }
         if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) {
             _exit(125);

@@ -38,6 +38,10 @@ struct RunOptions {
     // at stdinPath; else /dev/null.
     std::optional<Bytes> stdinPipe;
     std::string stdinPath;
+    // The files the run may have open besides standard input, output and error: every other
+    // descriptor is closed and RLIMIT_NOFILE (as `ulimit -n` sets it) set to 3 more than this;
+    // no limit if < 0.
+    int openFiles = -1;
     // The run's umask, when >= 0.
     int umask = -1;
     // Run as the user nobody when the tests run as root (see CanRunUnprivileged).

@@ -7,14 +7,35 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+constexpr char kUsage[] = "Usage: d88-sample-set [--crc-error] OUTPUT.d88\n";
+
+} // namespace
+
 int main(int argc, char** argv) {
-    const bool crcError = argc == 3 && std::strcmp(argv[1], "--crc-error") == 0;
-    if (argc != 2 && !crcError) {
-        std::fprintf(stderr, "Usage: %s [--crc-error] OUTPUT.d88\n",
-                     argc > 0 ? argv[0] : "d88-sample-set");
+    bool crcError = false;
+    const char* path = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+        }
+        if (std::strcmp(arg, "--crc-error") == 0) {
+            crcError = true;
+        } else if ((arg[0] == '-' && arg[1] != '\0') || path != nullptr) {
+            // An unknown option is no file name to write to.
+            std::fputs(kUsage, stderr);
+            return 1;
+        } else {
+            path = arg;
+        }
+    }
+    if (path == nullptr) {
+        std::fputs(kUsage, stderr);
         return 1;
     }
-    const char* path = argv[argc - 1];
     d88w::Disk diskA = d88w::SetDisk('A');
     if (crcError) {
         d88w::FindSector(diskA, 72, 7)->status = 0xB0;
