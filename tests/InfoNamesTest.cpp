@@ -90,6 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         // C2 9B is UTF-8 for U+009B (CSI), which a UTF-8 terminal obeys as it obeys ESC [:
         // escaped whatever Shift_JIS makes of it (here ﾂ and the kanji 9B 48).
         NameCase{"C1 control in UTF-8", "p\xC2\x9BH", u8"pﾂ姨", "p\\xC2\\x9BH"},
+        // The last of them, C2 9F, where 9F stands alone as a lead byte without its trail.
+        NameCase{"last C1 control in UTF-8", "\xC2\x9F", u8"ﾂ\uFFFD", "\\xC2\\x9F"},
         // The same pair as the trail byte of 按 and the next byte: the lead is escaped too.
         NameCase{"C1 control after a lead byte", "\x88\xC2\x9B\xC2\x80\xC2\xA0",
                  u8"按崢\uFFFDﾂ\uFFFD", "\\x88\\xC2\\x9B\\xC2\\x80\xC2\\xA0"}),
