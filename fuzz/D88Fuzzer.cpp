@@ -1,10 +1,16 @@
 // libFuzzer target: every input is used as a D88 image. It drives the reader's whole interface
-// with IDs, geometries, capacities and lengths taken from the input, then runs the tool's walk
-// on it, output files and all, in a scratch directory.
+// with IDs, geometries, capacities and lengths taken from the input, then d88info's whole report
+// (tracks and check included, rendered as text and as JSON), then runs the tool's walk on it,
+// output files and all, in a scratch directory.
 #include "DiskWalk.h"
 #include "Extract.h"
+#include "Gather.h"
 #include "Globals.h"
 #include "Identify.h"
+#include "ImageFile.h"
+#include "JsonReport.h"
+#include "Output.h"
+#include "TextReport.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
@@ -19,6 +25,7 @@ namespace {
 std::string g_scratchDir;
 std::string g_imagePath;
 std::uint8_t g_readBuffer[kBufferSize];
+std::FILE* g_discard = nullptr; // where d88info's renderings go
 
 // Leaves nothing behind: the image and whatever the tool wrote, under whatever name.
 void RemoveScratch() {
@@ -83,6 +90,26 @@ void ExerciseReader(FuzzedDataProvider& input) {
     ToolLookups(image);
 }
 
+// d88info as its command line runs it with --tracks --check, both renderings.
+void ExerciseInfo() {
+    D88Image image;
+    if (!image.Open(g_imagePath.c_str())) {
+        return;
+    }
+    std::FILE* checkFile = OpenImageFile(g_imagePath.c_str());
+    if (checkFile == nullptr) {
+        std::abort();
+    }
+    const ImageReport report = GatherReport(image, g_imagePath.c_str(), true, checkFile);
+    std::fclose(checkFile);
+    Output out(g_discard);
+    WriteTextReport(report, out);
+    WriteJsonReport(report, out);
+    if (!out.Finish()) {
+        std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -94,6 +121,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     }
     g_scratchDir = pattern;
     g_imagePath = pattern + "/image.d88";
+    g_discard = std::fopen("/dev/null", "w");
+    if (g_discard == nullptr) {
+        std::abort();
+    }
     std::atexit(RemoveScratch);
     return 0;
 }
@@ -104,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FuzzedDataProvider input(data, size);
     ExerciseReader(input);
+    ExerciseInfo();
 
     // The walk writes its files into the current directory: the scratch directory, for this
     // call only, so that libFuzzer's own files land where it was started.
