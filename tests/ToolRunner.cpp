@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -21,6 +23,29 @@ namespace {
 std::string ToolPath() {
     const char* path = std::getenv("D88CUT_EXE");
     return path != nullptr && *path != '\0' ? path : D88CUT_EXE_PATH;
+}
+
+// A copy of `exe` that the user nobody can run: the build tree may lie below a directory only
+// its owner may enter (a checkout in a `mktemp -d` folder). One copy per program, for the
+// whole test run, in a folder everybody may enter.
+std::string CopyNobodyCanRun(const std::string& exe) {
+    static ScratchDir folder;
+    static std::map<std::string, std::string> copies;
+    const auto known = copies.find(exe);
+    if (known != copies.end()) {
+        return known->second;
+    }
+    namespace fs = std::filesystem;
+    const fs::path copy =
+        folder.Path() / (std::to_string(copies.size()) + "-" + fs::path(exe).filename().string());
+    std::error_code error;
+    fs::permissions(folder.Path(), fs::perms(0755), error);
+    fs::copy_file(exe, copy, fs::copy_options::overwrite_existing, error);
+    fs::permissions(copy, fs::perms(0755), error);
+    if (error) {
+        ADD_FAILURE() << "cannot copy " << exe << " for the user nobody: " << error.message();
+    }
+    return copies.emplace(exe, copy.string()).first->second;
 }
 
 std::vector<std::string> EmulatorWords() {
@@ -145,7 +170,11 @@ ToolRun::ToolRun(const std::vector<std::string>& args, const std::string& cwd,
 
     // Under an emulator, argument 0 is the emulator's own; the tool sees whatever it makes of
     // the tool's path.
-    const std::string exe = options.exe.empty() ? ToolPath() : options.exe;
+    const bool dropRoot = options.unprivileged && geteuid() == 0;
+    std::string exe = options.exe.empty() ? ToolPath() : options.exe;
+    if (dropRoot) {
+        exe = CopyNobodyCanRun(exe);
+    }
     std::vector<std::string> words = EmulatorWords();
     const bool emulated = !words.empty();
     words.push_back(emulated || options.argv0.empty() ? exe : options.argv0);
@@ -160,7 +189,6 @@ ToolRun::ToolRun(const std::vector<std::string>& args, const std::string& cwd,
     // Everything that may allocate happens before fork.
     uid_t uid = 0;
     gid_t gid = 0;
-    const bool dropRoot = options.unprivileged && geteuid() == 0;
     if (dropRoot) {
         const passwd* nobody = getpwnam("nobody");
         if (nobody == nullptr) {
