@@ -4,6 +4,7 @@
 #include "Gather.h"
 #include "ImageFile.h"
 #include "JsonReport.h"
+#include "Messages.h"
 #include "Output.h"
 #include "TextReport.h"
 
@@ -48,7 +49,7 @@ D88Image g_reader;
 
 // The open-failure message, with errno saying why.
 int OpenFailed(const char* path) {
-    const char* reason = errno != 0 ? std::strerror(errno) : "unknown error";
+    const char* reason = Reason(errno);
     Output err(stderr);
     err.Put("d88info: cannot open ");
     WriteEscaped(path, err);
@@ -65,8 +66,7 @@ int Usage() {
 // is said, and the status is 1. Otherwise `status`.
 int Finish(Output& out, int status) {
     if (!out.Finish()) {
-        std::fprintf(stderr, "d88info: cannot write standard output: %s\n",
-                     std::strerror(out.Error()));
+        std::fprintf(stderr, "d88info: cannot write standard output: %s\n", Reason(out.Error()));
         return 1;
     }
     return status;
