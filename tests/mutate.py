@@ -216,9 +216,6 @@ def main() -> int:
         return 0
 
     directory = Path(tempfile.mkdtemp(prefix="d88cut-mutate-"))
-    # mkdtemp makes it private; the tests that drop root's privileges run the built tool as
-    # the user nobody, who must reach it.
-    directory.chmod(0o755)
     try:
         space = Workspace(root, directory, args.jobs, args.timeout)
         space.configure()
