@@ -27,6 +27,7 @@ public:
     // disks; true even when the file holds no complete disk header. False, with errno saying
     // why, when the file cannot be opened or is no file that can be positioned: EISDIR for a
     // directory, ESPIPE for a pipe, FIFO or terminal. With nullptr: closes.
+    // On Windows `path` is UTF-8 (any name the system holds; see common/Utf16.h).
     bool Open(const char* path);
     std::int32_t GetDiskCount() const { return m_diskCount; }
 

@@ -7,6 +7,8 @@
 #include <limits>
 
 #ifdef _WIN32
+#include "Utf16.h"
+
 #define WIN32_LEAN_AND_MEAN
 #include <io.h>
 #include <windows.h>
@@ -21,8 +23,13 @@
 
 std::FILE* OpenImageFile(const char* path) {
     // A directory does not open here; a pipe, a console or a device does, and only a disk file
-    // can be positioned.
-    std::FILE* file = std::fopen(path, "rb");
+    // can be positioned. The path is UTF-8, opened through the wide API: no code page stands
+    // between it and the name on the disk. Converted on the stack: the reader never allocates.
+    wchar_t wide[kWidePathSize];
+    if (!WidePath(path, wide)) {
+        return nullptr;
+    }
+    std::FILE* file = _wfopen(wide, L"rb");
     if (file == nullptr) {
         return nullptr;
     }

@@ -1,5 +1,6 @@
 // d88info: shows what a D88 image holds and what d88cut does with each of its disks; checks the
 // image's structure; as text or as JSON.
+#include "Arguments.h"
 #include "D88Image.h"
 #include "Gather.h"
 #include "ImageFile.h"
@@ -7,6 +8,7 @@
 #include "Messages.h"
 #include "Output.h"
 #include "TextReport.h"
+#include "Utf16.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -52,7 +54,7 @@ int OpenFailed(const char* path) {
     const char* reason = Reason(errno);
     Output err(stderr);
     err.Put("d88info: cannot open ");
-    WriteEscaped(path, err);
+    WriteEscaped(PathForReport(path), err);
     err.Printf(": %s\n", reason);
     return 1;
 }
@@ -72,9 +74,7 @@ int Finish(Output& out, int status) {
     return status;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     Options options;
     const char* path = nullptr;
     bool optionsDone = false;
@@ -134,7 +134,8 @@ int main(int argc, char** argv) {
             return OpenFailed(path);
         }
     }
-    const ImageReport report = GatherReport(g_reader, path, options.tracks, checkFile);
+    const ImageReport report =
+        GatherReport(g_reader, PathForReport(path).c_str(), options.tracks, checkFile);
     if (checkFile != nullptr) {
         std::fclose(checkFile);
     }
@@ -146,3 +147,15 @@ int main(int argc, char** argv) {
     }
     return Finish(out, options.check && report.check.anomalies > 0 ? kStatusAnomaly : 0);
 }
+
+} // namespace
+
+#ifdef _WIN32
+extern "C" int wmain(int argc, wchar_t** argv) {
+    return RunWithUtf8Arguments(argc, argv, Run);
+}
+#else
+int main(int argc, char** argv) {
+    return Run(argc, argv);
+}
+#endif

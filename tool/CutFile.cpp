@@ -14,7 +14,7 @@ namespace {
 // Removes the temporary file after a failure; an interrupt then has nothing left to remove.
 void DiscardTempFile(const char* tempName) {
     HoldInterrupts();
-    std::remove(tempName);
+    RemoveTempFile(tempName);
     SetPendingTempFile(nullptr);
     ReleaseInterrupts();
 }
@@ -67,7 +67,7 @@ bool WriteWholeFile(const char* name, const std::uint8_t* data, std::int32_t len
     const bool replaced = ReplaceWithTempFile(tempName, name);
     const int replaceError = errno;
     if (!replaced) {
-        std::remove(tempName);
+        RemoveTempFile(tempName);
     }
     SetPendingTempFile(nullptr);
     ReleaseInterrupts();

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #ifdef _WIN32
+#include "Utf16.h"
+
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
@@ -17,6 +19,10 @@ namespace {
 
 // Written only while interrupts are held, read only by the handler.
 char g_pendingPath[kTempNameSize];
+#ifdef _WIN32
+// The same name for the wide API, converted before the handler may need it.
+wchar_t g_pendingWidePath[kTempNameSize];
+#endif
 volatile std::sig_atomic_t g_hasPending = 0;
 
 } // namespace
@@ -28,6 +34,10 @@ void SetPendingTempFile(const char* path) {
     }
     std::strncpy(g_pendingPath, path, sizeof g_pendingPath - 1);
     g_pendingPath[sizeof g_pendingPath - 1] = '\0';
+#ifdef _WIN32
+    const std::wstring wide = WideFromUtf8(g_pendingPath);
+    g_pendingWidePath[wide.copy(g_pendingWidePath, kTempNameSize - 1)] = L'\0';
+#endif
     // The name is complete before the handler can see the flag.
     std::atomic_signal_fence(std::memory_order_seq_cst);
     g_hasPending = 1;
@@ -50,7 +60,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     // ends. The file is open with delete sharing, so it can go while the main thread holds it.
     AcquireSRWLockExclusive(&g_lock);
     if (g_hasPending != 0) {
-        DeleteFileA(g_pendingPath);
+        DeleteFileW(g_pendingWidePath);
     }
     // The default handler then ends the process as the event would have.
     return FALSE;

@@ -6,6 +6,8 @@
 #include <random>
 
 #ifdef _WIN32
+#include "Utf16.h"
+
 #define WIN32_LEAN_AND_MEAN
 #include <fcntl.h>
 #include <io.h>
@@ -54,10 +56,13 @@ int ErrnoFromLastError() {
         return EEXIST;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
+    case ERROR_WRITE_PROTECT:
         return EACCES;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
         return ENOENT;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENAMETOOLONG;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
         return ENOSPC;
@@ -68,9 +73,10 @@ int ErrnoFromLastError() {
 
 // Delete sharing lets the Ctrl-C handler remove the file while this thread still writes it.
 std::FILE* CreateExclusive(const char* path, const ExistingFile&) {
-    const HANDLE handle =
-        CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::wstring wide = WideFromUtf8(path);
+    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         errno = ErrnoFromLastError();
         return nullptr;
@@ -78,7 +84,7 @@ std::FILE* CreateExclusive(const char* path, const ExistingFile&) {
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
     if (fd < 0) {
         CloseHandle(handle);
-        DeleteFileA(path);
+        DeleteFileW(wide.c_str());
         errno = EMFILE;
         return nullptr;
     }
@@ -86,7 +92,7 @@ std::FILE* CreateExclusive(const char* path, const ExistingFile&) {
     if (file == nullptr) {
         const int error = errno;
         _close(fd);
-        DeleteFileA(path);
+        DeleteFileW(wide.c_str());
         errno = error;
     }
     return file;
@@ -194,12 +200,15 @@ bool ReplaceWithTempFile(const char* tempName, const char* name) {
     // another run replaces the same name, it fails for a moment with access denied or a
     // sharing violation: it is tried again, unless what stands in the way lasts (a read-only
     // file, a directory).
+    const std::wstring wideTemp = WideFromUtf8(tempName);
+    const std::wstring wideName = WideFromUtf8(name);
     for (int attempt = 1;; ++attempt) {
-        if (MoveFileExA(tempName, name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (MoveFileExW(wideTemp.c_str(), wideName.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             return true;
         }
         const DWORD error = GetLastError();
-        const DWORD attributes = GetFileAttributesA(name);
+        const DWORD attributes = GetFileAttributesW(wideName.c_str());
         const bool lasting =
             attributes != INVALID_FILE_ATTRIBUTES &&
             (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0;
@@ -214,5 +223,17 @@ bool ReplaceWithTempFile(const char* tempName, const char* name) {
 #else
     // rename() replaces a link of that name itself, never what it points to.
     return std::rename(tempName, name) == 0;
+#endif
+}
+
+bool RemoveTempFile(const char* tempName) {
+#ifdef _WIN32
+    if (DeleteFileW(WideFromUtf8(tempName).c_str())) {
+        return true;
+    }
+    errno = ErrnoFromLastError();
+    return false;
+#else
+    return std::remove(tempName) == 0;
 #endif
 }

@@ -26,6 +26,9 @@ bool InspectExistingFile(const char* name, ExistingFile& existing);
 std::FILE* CreateTempFile(const char* name, const ExistingFile& existing,
                           char (&tempName)[kTempNameSize]);
 
+// Removes the temporary file after a failure. False, with errno set, when it cannot.
+bool RemoveTempFile(const char* tempName);
+
 // Renames the temporary file over `name`, replacing an existing file or link of that name in
 // one step. On failure returns false with errno set to the reason, and `name` is untouched.
 bool ReplaceWithTempFile(const char* tempName, const char* name);

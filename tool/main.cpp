@@ -1,8 +1,11 @@
+#include "Arguments.h"
 #include "DiskWalk.h"
 #include "Interrupts.h"
 #include "StandardStreams.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     KeepStandardDescriptors();
     InstallInterruptHandlers();
     const int status = RunDiskWalk(argc, argv);
@@ -10,3 +13,15 @@ int main(int argc, char** argv) {
     ReportStandardOutputFailure();
     return status;
 }
+
+} // namespace
+
+#ifdef _WIN32
+extern "C" int wmain(int argc, wchar_t** argv) {
+    return RunWithUtf8Arguments(argc, argv, Run);
+}
+#else
+int main(int argc, char** argv) {
+    return Run(argc, argv);
+}
+#endif
