@@ -48,11 +48,14 @@ bool WriteWholeFile(const char* name, const std::uint8_t* data, std::int32_t len
 
     const auto wanted = static_cast<std::size_t>(length);
     errno = 0;
-    const bool written = std::fwrite(data, 1, wanted, g_outFile) == wanted;
+    // Buffered data often only fails to reach the disk when it is flushed. That is asked
+    // before closing: some C runtimes (Windows') drop a failed flush's result in fclose, and a
+    // full disk would then pass in silence, replacing the old file with a truncated one.
+    const bool written = std::fwrite(data, 1, wanted, g_outFile) == wanted &&
+                         std::fflush(g_outFile) == 0 && std::ferror(g_outFile) == 0;
     const int writeError = errno;
     errno = 0;
     const bool closed = std::fclose(g_outFile) == 0;
-    // Buffered data often only fails to reach the disk when the stream is closed.
     const int error = written ? errno : writeError;
     g_outFile = nullptr;
     if (!written || !closed) {

@@ -131,10 +131,31 @@ std::FILE* CreateExclusive(const char* path, const ExistingFile& existing) {
 
 #ifdef _WIN32
 
-bool InspectExistingFile(const char*, ExistingFile& existing) {
-    // Windows keeps no permission bits to carry over; a read-only file or a directory in the
-    // way makes the rename fail, which reports it.
+bool InspectExistingFile(const char* name, ExistingFile& existing) {
+    // Windows keeps no permission bits to carry over. What a plain create would refuse is
+    // refused here, before a temporary file is made: the rename alone cannot be relied on, as
+    // some file systems let it replace a read-only file.
     existing = ExistingFile{};
+    const DWORD attributes = GetFileAttributesW(WideFromUtf8(name).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND) {
+            return true;
+        }
+        errno = ErrnoFromLastError();
+        return false;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        errno = EISDIR;
+        return false;
+    }
+    // A link is replaced by the rename, never followed; its own read-only flag says nothing
+    // of what it names.
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        errno = EACCES;
+        return false;
+    }
     return true;
 }
 
