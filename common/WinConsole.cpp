@@ -73,6 +73,20 @@ bool WriteWide(HANDLE console, const std::wstring& text) {
     return true;
 }
 
+// Writes UTF-16 `units` with each line feed as CR LF.
+template <typename Units>
+bool WriteLines(std::FILE* stream, const Units& units) {
+    std::wstring wide;
+    wide.reserve(units.size());
+    for (const auto unit : units) {
+        if (unit == L'\n') {
+            wide += L'\r';
+        }
+        wide += static_cast<wchar_t>(unit);
+    }
+    return WriteWide(HandleOf(stream), wide);
+}
+
 } // namespace
 
 bool IsConsole(std::FILE* stream) {
@@ -89,14 +103,23 @@ bool WriteConsoleUtf8(std::FILE* stream, const char* text, std::size_t size) {
         pending->assign(bytes, complete, std::string::npos);
     }
     bytes.resize(complete);
-    std::wstring wide;
-    for (const char16_t unit : Utf8ToUtf16(bytes.data(), bytes.size())) {
-        if (unit == u'\n') {
-            wide += L'\r';
-        }
-        wide += static_cast<wchar_t>(unit);
+    return WriteLines(stream, Utf8ToUtf16(bytes.data(), bytes.size()));
+}
+
+bool WriteConsoleShiftJis(std::FILE* stream, const char* text, std::size_t size) {
+    if (size == 0) {
+        return true;
     }
-    return WriteWide(HandleOf(stream), wide);
+    constexpr UINT kShiftJis = 932;
+    const int length = static_cast<int>(size);
+    const int units = MultiByteToWideChar(kShiftJis, 0, text, length, nullptr, 0);
+    if (units <= 0) {
+        errno = EILSEQ;
+        return false;
+    }
+    std::wstring wide(static_cast<std::size_t>(units), L'\0');
+    MultiByteToWideChar(kShiftJis, 0, text, length, &wide[0], units);
+    return WriteLines(stream, wide);
 }
 
 #else
@@ -106,6 +129,11 @@ bool IsConsole(std::FILE*) {
 }
 
 bool WriteConsoleUtf8(std::FILE*, const char*, std::size_t) {
+    errno = ENOTTY;
+    return false;
+}
+
+bool WriteConsoleShiftJis(std::FILE*, const char*, std::size_t) {
     errno = ENOTTY;
     return false;
 }

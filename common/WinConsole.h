@@ -15,3 +15,6 @@ bool IsConsole(std::FILE* stream);
 // the C runtime's text mode writes it. A sequence cut off at the end is held and completed by the
 // next call's bytes. False, with errno set, when the console refuses it.
 bool WriteConsoleUtf8(std::FILE* stream, const char* text, std::size_t size);
+
+// The same for Shift_JIS `text` (code page 932) in whole characters, as d88cut's messages are.
+bool WriteConsoleShiftJis(std::FILE* stream, const char* text, std::size_t size);

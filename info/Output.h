@@ -8,7 +8,7 @@
 // written after it (a full disk does not get fuller, a closed stream is not hammered).
 class Output {
 public:
-    explicit Output(std::FILE* file) : m_file(file), m_error(0) {}
+    explicit Output(std::FILE* file);
 
     void Put(const char* text);
     void Put(char ch);
@@ -34,4 +34,5 @@ private:
 
     std::FILE* m_file;
     int m_error;
+    bool m_console; // a Windows console, written as UTF-16
 };

@@ -3,6 +3,7 @@
 #include "Globals.h"
 #include "Identify.h"
 #include "Messages.h"
+#include "StandardStreams.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -55,7 +56,7 @@ int RunDiskWalk(int argc, char** argv) {
     errno = 0;
     if (!g_image.Open(argv[1])) {
         const int error = errno;
-        std::fputs(kOpenFailedMessage, stderr);
+        PrintErr(kOpenFailedMessage);
         // The message above names no file; a pipe or a terminal needs saying why, as it opens
         // fine and only cannot be read as an image.
         if (error == ESPIPE) {

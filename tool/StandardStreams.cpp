@@ -1,9 +1,11 @@
 #include "StandardStreams.h"
 
 #include "Messages.h"
+#include "WinConsole.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -52,7 +54,22 @@ void KeepStandardDescriptors() {
 
 void PrintOut(const char* text) {
     errno = 0;
+    // A Windows console is handed the text as UTF-16, so that it reads right under any console
+    // code page; redirected, the bytes are written as they are.
+    static const bool console = IsConsole(stdout);
+    if (console) {
+        NoteOutResult(WriteConsoleShiftJis(stdout, text, std::strlen(text)));
+        return;
+    }
     NoteOutResult(std::fputs(text, stdout) >= 0);
+}
+
+void PrintErr(const char* text) {
+    static const bool console = IsConsole(stderr);
+    if (console && WriteConsoleShiftJis(stderr, text, std::strlen(text))) {
+        return;
+    }
+    std::fputs(text, stderr);
 }
 
 void FlushOut() {

@@ -10,6 +10,8 @@ void KeepStandardDescriptors();
 
 // Writes `text` to standard output; a failure is noted, not reported here.
 void PrintOut(const char* text);
+// Writes `text` (Shift_JIS or ASCII) to standard error.
+void PrintErr(const char* text);
 // Pushes what standard output holds to its destination now, so that it comes before anything
 // written to standard error after it.
 void FlushOut();
