@@ -46,6 +46,8 @@ struct RunOptions {
     int umask = -1;
     // Run as the user nobody when the tests run as root (see CanRunUnprivileged).
     bool unprivileged = false;
+    // With unprivileged, as root: a group nobody is in besides its own, if >= 0.
+    long extraGroup = -1;
 };
 
 // One run of the tool, started at construction. Every signal starts at its default action and
