@@ -235,6 +235,13 @@ ToolRun::ToolRun(const std::vector<std::string>& args, const std::string& cwd,
                 _exit(126);
             }
         }
+        if (options.addressSpaceLimit >= 0) {
+            const rlimit limit{static_cast<rlim_t>(options.addressSpaceLimit),
+                               static_cast<rlim_t>(options.addressSpaceLimit)};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) {
+                _exit(126);
+            }
+        }
         if (options.openFiles >= 0 && !LimitOpenFiles(options.openFiles, openMax)) {
             _exit(126);
         }

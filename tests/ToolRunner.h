@@ -42,6 +42,9 @@ struct RunOptions {
     // descriptor is closed and RLIMIT_NOFILE (as `ulimit -n` sets it) set to 3 more than this;
     // no limit if < 0.
     int openFiles = -1;
+    // A limit in bytes on the run's address space (RLIMIT_AS, as `ulimit -v` sets it); none
+    // if < 0.
+    long addressSpaceLimit = -1;
     // The run's umask, when >= 0.
     int umask = -1;
     // Run as the user nobody when the tests run as root (see CanRunUnprivileged).
