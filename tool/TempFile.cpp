@@ -110,8 +110,17 @@ char g_acl[65536];
 // False where one of them cannot be carried over: a group the user is not in, a file system
 // that refuses the owner.
 bool CarryAccess(int fd, const char* name, const ExistingFile& existing) {
-    const auto owner = geteuid() == 0 ? static_cast<uid_t>(existing.owner) : static_cast<uid_t>(-1);
-    if (fchown(fd, owner, static_cast<gid_t>(existing.group)) != 0) {
+    struct stat created;
+    if (fstat(fd, &created) != 0) {
+        return false;
+    }
+    const auto owner = static_cast<uid_t>(existing.owner);
+    const auto group = static_cast<gid_t>(existing.group);
+    const bool giveAway = geteuid() == 0 && created.st_uid != owner;
+    // Asked only where something changes: a file system that takes no chown at all (sshfs,
+    // some FUSE mounts) still keeps a file that already has its user's group.
+    if ((giveAway || created.st_gid != group) &&
+        fchown(fd, giveAway ? owner : static_cast<uid_t>(-1), group) != 0) {
         return false;
     }
 #ifdef __linux__
