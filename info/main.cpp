@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 
 namespace {
 
@@ -74,6 +76,7 @@ int Finish(Output& out, int status) {
     return status;
 }
 
+// The whole run, but for what main() catches.
 int Run(int argc, char** argv) {
     Options options;
     const char* path = nullptr;
@@ -148,14 +151,28 @@ int Run(int argc, char** argv) {
     return Finish(out, options.check && report.check.anomalies > 0 ? kStatusAnomaly : 0);
 }
 
+// A report may need more memory than the system grants: --tracks on a 43 MB image of 64 disks
+// of 164 tracks of 256 records takes some 160 MB, more than a limit such as `ulimit -v 100000`
+// allows. That is said, never ended in an abort and a core file.
+int RunCatching(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("d88info: out of memory\n", stderr);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "d88info: %s\n", error.what());
+    }
+    return 1;
+}
+
 } // namespace
 
 #ifdef _WIN32
 extern "C" int wmain(int argc, wchar_t** argv) {
-    return RunWithUtf8Arguments(argc, argv, Run);
+    return RunWithUtf8Arguments(argc, argv, RunCatching);
 }
 #else
 int main(int argc, char** argv) {
-    return Run(argc, argv);
+    return RunCatching(argc, argv);
 }
 #endif

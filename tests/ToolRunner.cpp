@@ -235,10 +235,20 @@ ToolRun::ToolRun(const std::vector<std::string>& args, const std::string& cwd,
                 _exit(126);
             }
         }
+        if (options.addressSpaceLimit >= 0) {
+            const rlimit limit{static_cast<rlim_t>(options.addressSpaceLimit),
+                               static_cast<rlim_t>(options.addressSpaceLimit)};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) {
+                _exit(126);
+            }
+        }
         if (options.openFiles >= 0 && !LimitOpenFiles(options.openFiles, openMax)) {
             _exit(126);
         }
-        if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) {
+        const auto extraGroup = static_cast<gid_t>(options.extraGroup);
+        const std::size_t groups = options.extraGroup >= 0 ? 1 : 0;
+        if (dropRoot &&
+            (setgroups(groups, &extraGroup) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) {
             _exit(125);
         }
         execvp(program.c_str(), argv.data());

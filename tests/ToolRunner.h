@@ -42,10 +42,15 @@ struct RunOptions {
     // descriptor is closed and RLIMIT_NOFILE (as `ulimit -n` sets it) set to 3 more than this;
     // no limit if < 0.
     int openFiles = -1;
+    // A limit in bytes on the run's address space (RLIMIT_AS, as `ulimit -v` sets it); none
+    // if < 0.
+    long addressSpaceLimit = -1;
     // The run's umask, when >= 0.
     int umask = -1;
     // Run as the user nobody when the tests run as root (see CanRunUnprivileged).
     bool unprivileged = false;
+    // With unprivileged, as root: a group nobody is in besides its own, if >= 0.
+    long extraGroup = -1;
 };
 
 // One run of the tool, started at construction. Every signal starts at its default action and
