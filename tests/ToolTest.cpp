@@ -34,8 +34,8 @@ TEST_F(ToolTest, WrongArgumentCountPrintsUsageWithArgumentZero) {
         const RunResult run = RunTool(args, Work(), options);
         EXPECT_EQ(run.status, 1);
         EXPECT_TRUE(run.out.empty());
-        if (ToolRunsEmulated()) {
-            // Under an emulator the tool's argument 0 is the emulator's rendering of its path.
+        if (!ToolGetsArgumentZero()) {
+            // Under wine the tool's argument 0 is wine's rendering of its path.
             const std::string err(run.err.begin(), run.err.end());
             EXPECT_EQ(err.rfind("Usage: ", 0), 0u) << err;
             const std::string end = ToolWritesCrLf() ? "\r\n" : "\n";
@@ -316,8 +316,8 @@ TEST_F(ToolTest, DirectoryInAFilesPlaceIsReportedAndTheRestIsCut) {
 }
 
 TEST_F(ToolTest, WriteFailureIsReportedAndKeepsTheEarlierFile) {
-    if (ToolRunsEmulated()) {
-        GTEST_SKIP() << "RLIMIT_FSIZE does not reach a Windows program under an emulator";
+    if (ToolIsWindowsProgram()) {
+        GTEST_SKIP() << "RLIMIT_FSIZE does not reach a Windows program under " << ToolEmulator();
     }
     const Disk diskA = d88w::SetDisk('A');
     PutOldFile("DRIVER", "old driver");
