@@ -76,11 +76,15 @@ bool EmulatedPlatformKnown() {
     return EmulatorWords().empty() || platform == "windows" || platform == "posix";
 }
 
+bool ToolRunsUnderQemu() {
+    return ToolEmulator().rfind("qemu-", 0) == 0;
+}
+
 // qemu-user writes a line of its own on the guest's standard error when a signal that dumps core
-// (SIGQUIT, SIGXCPU) ends the guest: "qemu: uncaught target signal 3 (Quit) - core dumped".
-// Only that line, last and for the very signal that ended the run, is taken out.
+// (as SIGQUIT) ends the guest: "qemu: uncaught target signal 3 (Quit) - core dumped". Only that
+// line, last and for the very signal that ended the run, is taken out.
 void TakeEmulatorNote(RunResult& result) {
-    if (result.signal == 0 || ToolEmulator().rfind("qemu-", 0) != 0) {
+    if (result.signal == 0 || !ToolRunsUnderQemu()) {
         return;
     }
     const std::string head = "qemu: uncaught target signal " + std::to_string(result.signal) + " (";
@@ -183,8 +187,7 @@ std::string ToolEmulator() {
 }
 
 bool ToolGetsArgumentZero() {
-    const std::string emulator = ToolEmulator();
-    return emulator.empty() || emulator.rfind("qemu-", 0) == 0;
+    return ToolEmulator().empty() || ToolRunsUnderQemu();
 }
 
 bool ToolIsWindowsProgram() {
