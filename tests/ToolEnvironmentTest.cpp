@@ -407,7 +407,7 @@ extern "C" void OnLeaseBreak(int) {
 } // namespace
 
 TEST_F(ToolTest, ALeaseOnAnEarlierFileIsNeitherBrokenNorInTheWay) {
-    if (ToolRunsEmulated()) {
+    if (ToolIsWindowsProgram()) {
         GTEST_SKIP() << "a Linux lease means nothing to the Windows program wine runs";
     }
     // Samba's kernel oplocks and some indexers hold a read lease on files they serve: the run
