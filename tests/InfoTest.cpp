@@ -288,9 +288,13 @@ TEST_P(InfoStdout, WriteErrorsAreReported) {
     const std::string image = Write({d88w::SetDisk('A')});
     RunOptions options;
     options.exe = "/bin/sh";
-    const RunResult info = RunTool(
-        {"-c", std::string("exec \"$0\" \"$@\" ") + c.redirect, D88INFO_EXE_PATH, c.option, image},
-        m_work.Path().string(), options);
+    options.hostProgram = true;
+    std::vector<std::string> args = {"-c", std::string("exec \"$@\" ") + c.redirect, "sh"};
+    for (const std::string& word : ToolCommand(D88INFO_EXE_PATH)) {
+        args.push_back(word);
+    }
+    args.insert(args.end(), {c.option, image});
+    const RunResult info = RunTool(args, m_work.Path().string(), options);
     EXPECT_EQ(info.status, c.status);
     EXPECT_EQ(c.err, Text(info.err));
 }

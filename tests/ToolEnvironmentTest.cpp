@@ -60,7 +60,7 @@ class InputKinds : public ToolTest, public ::testing::WithParamInterface<InputCa
 
 TEST_P(InputKinds, OnlyAFileThatCanBePositionedIsRead) {
     const InputKind kind = GetParam().kind;
-    if (ToolRunsEmulated() && kind != InputKind::Directory) {
+    if (ToolIsWindowsProgram() && kind != InputKind::Directory) {
         GTEST_SKIP() << (kind == InputKind::Fifo ? kControlBytesName : kPosixPath);
     }
     // Small enough to sit in a pipe whole.
@@ -212,7 +212,7 @@ TEST_F(ToolTest, PlantedNamesAreNeverOpenedOrFollowed) {
 // --- Permissions -------------------------------------------------------------------------------
 
 TEST_F(ToolTest, PermissionBitsAreThoseOfAPlainCreate) {
-    if (ToolRunsEmulated()) {
+    if (ToolIsWindowsProgram()) {
         GTEST_SKIP() << "Windows keeps no POSIX permission bits";
     }
     // New files get 0666 less the umask; replaced ones keep their own bits, even bits the
@@ -245,7 +245,7 @@ TEST_F(ToolTest, PermissionBitsAreThoseOfAPlainCreate) {
 class UnprivilegedRun : public ToolTest {
 protected:
     void SetUp() override {
-        if (ToolRunsEmulated()) {
+        if (ToolIsWindowsProgram()) {
             GTEST_SKIP() << "Windows keeps no POSIX permission bits";
         }
         std::string why;
@@ -407,7 +407,7 @@ extern "C" void OnLeaseBreak(int) {
 } // namespace
 
 TEST_F(ToolTest, ALeaseOnAnEarlierFileIsNeitherBrokenNorInTheWay) {
-    if (ToolRunsEmulated()) {
+    if (ToolIsWindowsProgram()) {
         GTEST_SKIP() << "a Linux lease means nothing to the Windows program wine runs";
     }
     // Samba's kernel oplocks and some indexers hold a read lease on files they serve: the run
@@ -452,7 +452,8 @@ TEST_F(ToolTest, ConcurrentRunsInOneDirectoryEachWriteWholeFiles) {
     const Disk second = AlteredCopy(first);
     const std::string firstPath = WriteImage(d88w::WriteImage({first}), "first.d88");
     const std::string secondPath = WriteImage(d88w::WriteImage({second}), "second.d88");
-    const int rounds = ToolRunsEmulated() ? 3 : 25;
+    // An emulator starts each run far more slowly.
+    const int rounds = ToolEmulator().empty() ? 25 : 3;
     constexpr int kPairsPerRound = 4;
     for (int round = 0; round < rounds; ++round) {
         std::vector<std::unique_ptr<ToolRun>> runs;
@@ -478,7 +479,7 @@ TEST_F(ToolTest, ConcurrentRunsInOneDirectoryEachWriteWholeFiles) {
 // --- Interrupts --------------------------------------------------------------------------------
 
 TEST_F(ToolTest, InterruptsLeaveNoStrayFileAndNoPartialFile) {
-    if (ToolRunsEmulated()) {
+    if (ToolIsWindowsProgram()) {
         GTEST_SKIP() << kPosixSignals;
     }
     // Many runs, each sent an ending signal (Ctrl-C, kill, a closed terminal, Ctrl-\, a timer,
@@ -531,6 +532,8 @@ TEST_F(ToolTest, InterruptsLeaveNoStrayFileAndNoPartialFile) {
             } else {
                 EXPECT_EQ(result.status, 0);
             }
+            // Under qemu-user the emulator's own line on a signal that dumps core is no word of
+            // the tool's: the runner keeps it apart (RunResult::emulatorNote).
             EXPECT_TRUE(result.err.empty()) << std::string(result.err.begin(), result.err.end());
             std::set<std::string> names;
             for (const auto& entry : fs::directory_iterator(dirs[index]->Path())) {
