@@ -92,7 +92,7 @@ else()
     d88cut_open_new_dirs(END lintian)
 endif()
 
-if(NOT D88CUT_BUILD_TESTS STREQUAL "OFF")
+if(D88CUT_TESTS)
     # A list would be split into several arguments on its way into the test's command line.
     string(REPLACE ";" "," files "${D88CUT_INSTALLED_FILES}")
     string(REPLACE ";" "," emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
