@@ -27,7 +27,7 @@ function(d88cut_open_new_dirs stage component)
     endif()
 endfunction()
 
-set(D88CUT_MAINTAINER "the d88cut authors <d88cut@example.org>" CACHE STRING
+set(D88CUT_MAINTAINER "The d88cut project <d88cut@example.org>" CACHE STRING
     "Maintainer named in the packages, as \"Name <address>\"")
 
 # The files an install must hold, relative to its prefix; the install test checks them.
