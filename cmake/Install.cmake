@@ -27,7 +27,7 @@ function(d88cut_open_new_dirs stage component)
     endif()
 endfunction()
 
-set(D88CUT_MAINTAINER "the d88cut authors <d88cut@example.org>" CACHE STRING
+set(D88CUT_MAINTAINER "The d88cut project <d88cut@example.org>" CACHE STRING
     "Maintainer named in the packages, as \"Name <address>\"")
 
 # The files an install must hold, relative to its prefix; the install test checks them.
@@ -92,7 +92,7 @@ else()
     d88cut_open_new_dirs(END lintian)
 endif()
 
-if(NOT D88CUT_BUILD_TESTS STREQUAL "OFF")
+if(D88CUT_TESTS)
     # A list would be split into several arguments on its way into the test's command line.
     string(REPLACE ";" "," files "${D88CUT_INSTALLED_FILES}")
     string(REPLACE ";" "," emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")

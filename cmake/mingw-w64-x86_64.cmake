@@ -1,6 +1,7 @@
 # Cross build for 64-bit Windows with Debian's MinGW-w64 (posix thread model):
 #   cmake -S . -B build-win --toolchain cmake/mingw-w64-x86_64.cmake && cmake --build build-win
-# The executables are linked statically and need no DLL beyond KERNEL32.dll and msvcrt.dll.
+# The executables are linked statically and need no DLL beyond Windows' own: KERNEL32.dll,
+# msvcrt.dll, and ADVAPI32.dll for the stack protector's random canary.
 # Tests run under wine when it is installed.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)

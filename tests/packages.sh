@@ -40,6 +40,24 @@ build/d88-sample-set "$scratch/set.d88"
 mkdir "$scratch/expected"
 (cd "$scratch/expected" && "$root/build/d88cut" ../set.d88 >stdout)
 
+# The programs are hardened: static position-independent executables (type DYN, no program
+# interpreter, nothing needed), their relocations read-only from the start (GNU_RELRO, BIND_NOW).
+check_hardened() {
+    local name=$1 bin=$2
+    for program in "$bin/d88cut" "$bin/d88info"; do
+        local header segments dynamic
+        header=$(readelf -hW "$program")
+        segments=$(readelf -lW "$program")
+        dynamic=$(readelf -dW "$program")
+        grep -Eq "^ +Type: +DYN " <<<"$header" || fail "$name: $program is not PIE"
+        ! grep -q INTERP <<<"$segments" || fail "$name: $program is not static"
+        ! grep -q NEEDED <<<"$dynamic" || fail "$name: $program needs a library"
+        grep -q GNU_RELRO <<<"$segments" || fail "$name: $program has no RELRO"
+        grep -Eq "FLAGS.*BIND_NOW" <<<"$dynamic" || fail "$name: $program binds lazily"
+    done
+    echo "$name: d88cut and d88info are static PIE with full RELRO"
+}
+
 # Runs the d88cut and d88info in BIN and renders the man pages in MAN1 (NAME says which).
 check_commands() {
     local name=$1 bin=$2 man1=$3
@@ -61,6 +79,15 @@ check_commands() {
     echo "$name: d88cut cuts the sample set like the build tree's, d88info --version," \
         "the man pages render without a warning"
 }
+
+echo "== the build tree's programs, which the packages hold stripped"
+check_hardened build build
+# _FORTIFY_SOURCE's checked calls; a static program keeps only what it calls.
+for program in build/d88cut build/d88info; do
+    symbols=$(readelf -sW "$program")
+    grep -Eq " __[a-z]+_chk$" <<<"$symbols" || fail "$program: no fortified call"
+done
+echo "build: d88cut and d88info call the fortified functions"
 
 echo "== Debian package $deb"
 info=$(dpkg-deb --info "$deb")
@@ -100,15 +127,17 @@ EOF
     fail "$deb holds other files than expected:"$'\n'"$(diff <(echo "$expected_contents") <(echo "$contents"))"
 
 echo "== lintian"
-# Not with --show-overrides: it would count the overridden tags (packaging/lintian-overrides).
-lintian --fail-on error --display-info "$deb"
-echo "lintian: no error"
+# Not a tag, not even for information (an override no longer used is one); not with
+# --show-overrides: it would count the overridden tags (packaging/lintian-overrides).
+lintian --fail-on error,warning,info --display-info "$deb"
+echo "lintian: no tag"
 
 dpkg-deb -x "$deb" "$scratch/deb"
 zcat "$scratch/deb/usr/share/doc/d88cut/changelog.gz" >"$scratch/changelog"
 logged=$(dpkg-parsechangelog -l "$scratch/changelog" --show-field Version)
 [ "$logged" = "$version" ] || fail "the Debian changelog's newest entry is $logged, not $version"
 check_commands deb "$scratch/deb/usr/bin" "$scratch/deb/usr/share/man/man1"
+check_hardened deb "$scratch/deb/usr/bin"
 
 echo "== a dynamically linked build's package depends on what it links"
 cmake -S . -B build-dynamic -DD88CUT_STATIC=OFF -DD88CUT_BUILD_TESTS=OFF >/dev/null
@@ -131,6 +160,10 @@ expected_tgz=$(grep -v lintian <<<"$expected_contents" |
     sort -k2)
 [ "$(tgz_modes "$tgz")" = "$expected_tgz" ] ||
     fail "$tgz lists other modes than expected:"$'\n'"$(diff <(echo "$expected_tgz") <(tgz_modes "$tgz"))"
+# Every entry root's, whoever made it: the install unpacks it as root over /usr/local, where an
+# entry of the builder's would give them /usr/local/bin.
+tgz_owners() { tar --numeric-owner -tvzf "$1" | awk '{ print $2 }' | sort -u; }
+[ "$(tgz_owners "$tgz")" = "0/0" ] || fail "$tgz: entries owned by $(tgz_owners "$tgz" | xargs)"
 
 echo "== the same packages made under umask 002"
 (umask 0002 && cd build && cpack -G "DEB;TGZ" -B "$scratch/umask002" >/dev/null)
@@ -140,6 +173,44 @@ diff <(dpkg-deb --contents "$deb" | awk '{ print $1, $6 }') \
 diff <(tgz_modes "$tgz") <(tgz_modes "$scratch/umask002/$(basename "$tgz")") ||
     fail "the archive's modes depend on the umask"
 echo "umask 077 and 002: the same modes"
+
+echo "== the archive made by an unprivileged user"
+if [ "$(id -u)" -eq 0 ]; then
+    # A copy of the sources of the user nobody's, configured, built and packed by that user.
+    chmod 0711 "$scratch"
+    mkdir "$scratch/nobody"
+    tar --exclude='./build*' --exclude=./.git -cf - . | tar -xf - -C "$scratch/nobody"
+    chown -R nobody "$scratch/nobody"
+    setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups env HOME="$scratch/nobody" \
+        bash -c "cd '$scratch/nobody' && cmake -S . -B build -DD88CUT_BUILD_TESTS=OFF &&
+            cmake --build build -j $jobs --target d88cut d88info d88cut_compressed_docs &&
+            cd build && cpack -G TGZ" >/dev/null
+    unprivileged=$scratch/nobody/build/$(basename "$tgz")
+    [ "$(tgz_owners "$unprivileged")" = "0/0" ] ||
+        fail "made by nobody, $tgz has entries owned by $(tgz_owners "$unprivileged" | xargs)"
+    diff <(tgz_modes "$tgz") <(tgz_modes "$unprivileged") || fail "the archive's modes depend on its maker"
+    echo "made by nobody: every entry 0/0, the same modes"
+
+    # The README's install keeps the prefix's directories as they were, even from an archive whose
+    # entries are another user's and writable by all (as an older one's could be).
+    mkdir -p "$scratch/prefix/bin" "$scratch/prefix/share/man"
+    chmod 0755 "$scratch/prefix" "$scratch/prefix/bin" "$scratch/prefix/share" "$scratch/prefix/share/man"
+    mkdir "$scratch/foreign"
+    tar -xpzf "$tgz" -C "$scratch/foreign"
+    tar --numeric-owner --owner=65534 --group=65534 --mode=a+w -C "$scratch/foreign" \
+        -czf "$scratch/foreign.tar.gz" "$top"
+    tar --no-same-owner --no-overwrite-dir -xzf "$scratch/foreign.tar.gz" -C "$scratch/prefix" \
+        --strip-components=1
+    for dir in . bin share share/man; do
+        shown=$(stat -c '%u:%g %a' "$scratch/prefix/$dir")
+        [ "$shown" = "0:0 755" ] || fail "the README's install made the prefix's $dir $shown"
+    done
+    others=$(find "$scratch/prefix" ! -uid 0)
+    [ -z "$others" ] || fail "the README's install left files of another user's: $others"
+    echo "the README's install: the prefix's directories kept, every file root's"
+else
+    echo "made by $(id -un): every entry 0/0 (checked above)"
+fi
 
 mkdir "$scratch/tgz"
 tar -xpzf "$tgz" -C "$scratch/tgz"
@@ -151,6 +222,7 @@ diff <(tree_of "$scratch/deb/usr") <(tree_of "$scratch/tgz/$top") ||
     cmp "$scratch/deb/usr/$file" "$scratch/tgz/$top/$file"
 done
 check_commands tgz "$scratch/tgz/$top/bin" "$scratch/tgz/$top/share/man/man1"
+check_hardened tgz "$scratch/tgz/$top/bin"
 
 echo "== Windows archive $zip"
 wtop=d88cut-$version-win64
