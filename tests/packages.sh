@@ -238,7 +238,8 @@ for text in README.txt LICENSE.txt; do
         fail "$zip: $text has a line that does not end with CR LF"
     fi
 done
-grep -q "^    chcp 932"$'\r$' "$win/README.txt" || fail "README.txt does not show chcp 932"
+grep -qF '    d88cut.exe C:\path\to\image.d88'$'\r' "$win/README.txt" ||
+    fail "README.txt does not show the command line"
 cmp <(tr -d '\r' <"$win/LICENSE.txt") LICENSE
 
 wine_start
