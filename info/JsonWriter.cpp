@@ -82,7 +82,7 @@ void JsonWriter::WriteString(const std::string& text) {
             if (length == 0) {
                 m_out.Put("\xEF\xBF\xBD"); // U+FFFD
                 ++i;
-            } else if (length == 2 && byte == 0xC2 && p[i + 1] <= 0x9F) {
+            } else if (IsUtf8C1(p + i, size - i)) {
                 // U+0080 to U+009F, the C1 controls: a terminal that shows the document would
                 // obey them (U+009B acts as ESC [).
                 m_out.Printf("\\u%04X", p[i + 1]);
