@@ -23,6 +23,16 @@ std::string Text(const Bytes& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// `text` with the tool's line ends.
+std::string WithLineEnds(std::string text) {
+    if (ToolWritesCrLf()) {
+        for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2) {
+            text.replace(at, 1, "\r\n");
+        }
+    }
+    return text;
+}
+
 std::vector<std::string> DiskALines(bool utf8) {
     std::vector<std::string> lines = kDiskALines;
     if (utf8) {
@@ -245,8 +255,9 @@ TEST_P(CommandLine, AnswersAtOnce) {
     const RunResult run = RunTool(c.args, Work(), options);
     EXPECT_EQ(run.status, c.status);
     const std::string out = Text(run.out);
-    EXPECT_EQ(out.substr(0, c.out.size()), c.out) << out;
-    EXPECT_EQ(Text(run.err), c.err);
+    const std::string start = WithLineEnds(c.out);
+    EXPECT_EQ(out.substr(0, start.size()), start) << out;
+    EXPECT_EQ(Text(run.err), WithLineEnds(c.err));
     EXPECT_EQ(WorkFiles(), std::set<std::string>{"--help"});
 }
 
