@@ -67,7 +67,9 @@ int SetDiskIndex(const std::uint8_t* sector) {
 void ListDiskAFiles(DiskAFile (&files)[kDiskAFileCount]) {
     // DRIVER: track 72 (C 36, H 0) sectors 5 to 16 and track 73 sector 1.
     files[0] = DiskAFile{"DRIVER", 72, 36, 0, 5, kSizeCode, 0, kDriverLength};
-    for (int k = 0; musTable[k].firstSector != 0; ++k) {
+    // The end row ends the list; the bound only says so to the compiler, which then knows the
+    // name's two digits fit.
+    for (int k = 0; k + 1 < kDiskAFileCount && musTable[k].firstSector != 0; ++k) {
         const MusRow& row = musTable[k];
         DiskAFile& file = files[k + 1];
         std::snprintf(file.name, sizeof file.name, "MUS%02d", k);
