@@ -6,6 +6,9 @@
 
 #include <sys/stat.h>
 
+#include <clocale>
+#include <locale.h>
+
 using namespace testsupport;
 
 namespace {
@@ -18,6 +21,16 @@ const std::string kDiskAUtf8 = u8"Disk Aを認識しました.";
 const std::string kOpenFailedUtf8 = u8"ファイルをオープンできません.";
 
 const std::string kNoTerminal = "the pseudo terminal is the POSIX host's, not the emulated tool's";
+
+// Whether the system has `locale`, so that a run in it means what the test says.
+bool HasLocale(const std::string& locale) {
+    const locale_t handle = newlocale(LC_CTYPE_MASK, locale.c_str(), nullptr);
+    if (handle == nullptr) {
+        return false;
+    }
+    freelocale(handle);
+    return true;
+}
 
 std::string Text(const Bytes& bytes) {
     return std::string(bytes.begin(), bytes.end());
@@ -81,6 +94,9 @@ TEST_P(Console, TerminalGetsReadableTextPipesGetTheBytes) {
         GTEST_SKIP() << kNoTerminal;
     }
     const ConsoleCase& c = GetParam();
+    if (!HasLocale(c.locale)) {
+        GTEST_SKIP() << "no locale " << c.locale << " here";
+    }
     std::string path = (m_images.Path() / c.name).string();
     switch (c.image) {
     case Image::DiskA:
@@ -354,6 +370,9 @@ TEST_P(InfoTerminal, NamesAreReadablePathsAsTyped) {
         GTEST_SKIP() << kNoTerminal;
     }
     const InfoTerminalCase& c = GetParam();
+    if (!HasLocale(c.locale)) {
+        GTEST_SKIP() << "no locale " << c.locale << " here";
+    }
     Disk disk = d88w::FormattedDisk(1, 16);
     disk.name = "\x83\x66\x83\x42\x83\x58\x83\x4E\\"; // "ディスク" and a backslash
     const std::string name = u8"ディスク 集\\\"\xff.d88";
