@@ -3,13 +3,12 @@
 // (tracks and check included, rendered as text and as JSON), then runs the tool's walk on it,
 // output files and all, in a scratch directory.
 #include "DiskWalk.h"
-#include "Extract.h"
 #include "Gather.h"
 #include "Globals.h"
-#include "Identify.h"
 #include "ImageFile.h"
 #include "JsonReport.h"
 #include "Output.h"
+#include "SetFacts.h"
 #include "TextReport.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -1,9 +1,7 @@
 #include "Gather.h"
 
 #include "Check.h"
-#include "DiskWalk.h"
-#include "Extract.h"
-#include "Identify.h"
+#include "SetFacts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,10 +14,15 @@ namespace {
 // in a chain of headers with count 0, is listed this far and no further.
 constexpr std::int32_t kMaxListedSectors = 256;
 
-// Large enough for any file d88cut cuts and for one more ID than a track's listing shows, which
-// tells whether the listing was cut.
-std::uint8_t g_scratch[4 * 65536];
-static_assert(sizeof g_scratch >= d88::kIdSize * (kMaxListedSectors + 1), "room for the IDs");
+// Every read here lands in one buffer, as d88cut's do in its g_buffer, sized for the longest:
+// Disk A's longest file, the identification sector, or one more ID than a track's listing shows,
+// which tells whether the listing was cut.
+constexpr std::int32_t kScratchSize =
+    std::max({kLongestDiskARun, idsector::kLength, d88::kIdSize*(kMaxListedSectors + 1)});
+std::uint8_t g_scratch[kScratchSize];
+
+// The disks of the set, in its order (kSetLetters).
+constexpr Verdict kSetVerdicts[kSetDiskCount] = {Verdict::DiskA, Verdict::DiskB, Verdict::DiskC};
 
 // The geometry d88cut's walk sets (SelectForWalk): sectors 1 to 16 on every track.
 constexpr std::int32_t kFirstSector = 1;
@@ -119,20 +122,10 @@ void GatherVerdict(D88Image& image, DiskInfo& disk) {
     }
     disk.signature[0] = g_scratch[0];
     disk.signature[1] = g_scratch[1];
-    switch (SetDiskLetter(g_scratch)) {
-    case 'A':
-        disk.verdict = Verdict::DiskA;
+    const int index = SetDiskIndex(g_scratch);
+    disk.verdict = index >= 0 ? kSetVerdicts[index] : Verdict::NoSignature;
+    if (index == kDiskA) {
         disk.files = GatherDiskAFiles(image);
-        break;
-    case 'B':
-        disk.verdict = Verdict::DiskB;
-        break;
-    case 'C':
-        disk.verdict = Verdict::DiskC;
-        break;
-    default:
-        disk.verdict = Verdict::NoSignature;
-        break;
     }
 }
 

@@ -3,7 +3,6 @@
 #include "D88Format.h"
 #include "JsonWriter.h"
 #include "ShiftJis.h"
-#include "TextReport.h"
 
 namespace {
 

@@ -1,45 +1,6 @@
 #include "JsonWriter.h"
 
-namespace {
-
-// The length of the valid UTF-8 sequence at `p` (`size` > 0), or 0 when it is not one:
-// overlong forms, surrogates and code points past U+10FFFF are refused.
-std::size_t Utf8Length(const unsigned char* p, std::size_t size) {
-    const unsigned char byte = p[0];
-    std::size_t length = 0;
-    std::uint32_t point = 0;
-    std::uint32_t least = 0;
-    if (byte < 0x80) {
-        return 1;
-    } else if ((byte & 0xE0) == 0xC0) {
-        length = 2;
-        point = byte & 0x1F;
-        least = 0x80;
-    } else if ((byte & 0xF0) == 0xE0) {
-        length = 3;
-        point = byte & 0x0F;
-        least = 0x800;
-    } else if ((byte & 0xF8) == 0xF0) {
-        length = 4;
-        point = byte & 0x07;
-        least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (size < length) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80) {
-            return 0;
-        }
-        point = (point << 6) | (p[i] & 0x3F);
-    }
-    const bool surrogate = point >= 0xD800 && point <= 0xDFFF;
-    return point >= least && point <= 0x10FFFF && !surrogate ? length : 0;
-}
-
-} // namespace
+#include "Utf8.h"
 
 void JsonWriter::Indent() {
     m_out.Put('\n');
@@ -121,7 +82,7 @@ void JsonWriter::WriteString(const std::string& text) {
             if (length == 0) {
                 m_out.Put("\xEF\xBF\xBD"); // U+FFFD
                 ++i;
-            } else if (length == 2 && byte == 0xC2 && p[i + 1] <= 0x9F) {
+            } else if (IsUtf8C1(p + i, size - i)) {
                 // U+0080 to U+009F, the C1 controls: a terminal that shows the document would
                 // obey them (U+009B acts as ESC [).
                 m_out.Printf("\\u%04X", p[i + 1]);

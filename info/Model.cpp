@@ -1,5 +1,7 @@
 #include "Model.h"
 
+#include <cstdio>
+
 const char* StatusName(std::int32_t status) {
     switch (status) {
     case 0x00:
@@ -34,4 +36,26 @@ const char* MediaName(std::int32_t type) {
     default:
         return nullptr;
     }
+}
+
+std::string FlagText(const SectorFlag& flag) {
+    std::string text;
+    const auto add = [&text](const std::string& part) {
+        text += (text.empty() ? "" : ", ") + part;
+    };
+    char number[64];
+    if (flag.status != 0) {
+        const char* name = StatusName(flag.status);
+        std::snprintf(number, sizeof number, "status 0x%02X", flag.status);
+        add(name != nullptr ? name : number);
+    }
+    if (flag.deleted != 0) {
+        std::snprintf(number, sizeof number, "deleted mark 0x%02X", flag.deleted);
+        add(number);
+    }
+    if (flag.dataSize != flag.nominal) {
+        std::snprintf(number, sizeof number, "data size %d, not %d", flag.dataSize, flag.nominal);
+        add(number);
+    }
+    return text;
 }

@@ -112,3 +112,6 @@ struct ImageReport {
 const char* StatusName(std::int32_t status);
 // "2D", "2DD", ... for the media types of the format, or nullptr.
 const char* MediaName(std::int32_t type);
+// What a flagged sector's header says, in words: "data CRC error", "deleted mark", ...; both
+// renderings show it.
+std::string FlagText(const SectorFlag& flag);

@@ -2,14 +2,10 @@
 
 #include "Check.h"
 #include "D88Format.h"
-#include "Identify.h"
-#include "ShiftJis.h"
+#include "Escape.h"
+#include "SetFacts.h"
 
 namespace {
-
-bool IsUtf8C1(const std::uint8_t* bytes, std::size_t size) {
-    return size >= 2 && bytes[0] == 0xC2 && bytes[1] >= 0x80 && bytes[1] <= 0x9F;
-}
 
 void WriteName(const std::string& name, Output& out) {
     out.Put('"'); // so that leading or trailing spaces show
@@ -190,53 +186,7 @@ void WriteCheck(const CheckResult& check, Output& out) {
 } // namespace
 
 void WriteEscaped(const std::string& bytes, Output& out) {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    const std::size_t size = bytes.size();
-    for (std::size_t i = 0; i < size;) {
-        // C2 followed by 0x80 to 0x9F is UTF-8 for a C1 control, which a UTF-8 terminal obeys
-        // (U+009B acts as ESC [): the pair is never written as it is, whatever Shift_JIS makes
-        // of it (a half-width kana and a lead byte).
-        if (IsUtf8C1(data + i, size - i)) {
-            out.Printf("\\x%02X\\x%02X", data[i], data[i + 1]);
-            i += 2;
-            continue;
-        }
-        ShiftJisChar ch = NextShiftJisChar(data + i, size - i);
-        if (ch.length == 2 && IsUtf8C1(data + i + 1, size - i - 1)) {
-            ch = ShiftJisChar{1, -1}; // a trail byte C2 that starts such a pair: the lead alone
-        }
-        const std::uint8_t byte = data[i];
-        if (ch.codePoint == '"' || ch.codePoint == '\\') {
-            out.Printf("\\%c", byte);
-        } else if (ch.codePoint < 0x20 || ch.codePoint == 0x7F) {
-            out.Printf("\\x%02X", byte); // a control byte, or one that is no character
-        } else {
-            out.Write(bytes.data() + i, ch.length);
-        }
-        i += ch.length;
-    }
-}
-
-std::string FlagText(const SectorFlag& flag) {
-    std::string text;
-    const auto add = [&text](const std::string& part) {
-        text += (text.empty() ? "" : ", ") + part;
-    };
-    char number[64];
-    if (flag.status != 0) {
-        const char* name = StatusName(flag.status);
-        std::snprintf(number, sizeof number, "status 0x%02X", flag.status);
-        add(name != nullptr ? name : number);
-    }
-    if (flag.deleted != 0) {
-        std::snprintf(number, sizeof number, "deleted mark 0x%02X", flag.deleted);
-        add(number);
-    }
-    if (flag.dataSize != flag.nominal) {
-        std::snprintf(number, sizeof number, "data size %d, not %d", flag.dataSize, flag.nominal);
-        add(number);
-    }
-    return text;
+    out.PutShiftJis(EscapeText(bytes, TextKind::ShiftJis).c_str());
 }
 
 std::string FindingPlace(const Finding& finding) {
@@ -254,7 +204,9 @@ std::string FindingPlace(const Finding& finding) {
 
 void WriteTextReport(const ImageReport& report, Output& out) {
     out.Put("image: ");
-    WriteEscaped(report.path, out);
+    // The path is the system's text, shown as typed; only what could drive the terminal, and
+    // bytes that are no UTF-8, are escaped.
+    out.Put(EscapeText(report.path, TextKind::System));
     out.Printf("\ndisks: %d\n", report.diskCount);
     for (const DiskInfo& disk : report.disks) {
         WriteDisk(disk, out);

@@ -2,11 +2,12 @@
 // image's structure; as text or as JSON.
 #include "Arguments.h"
 #include "D88Image.h"
+#include "Escape.h"
 #include "Gather.h"
 #include "ImageFile.h"
 #include "JsonReport.h"
-#include "Messages.h"
 #include "Output.h"
+#include "Reason.h"
 #include "TextReport.h"
 #include "Utf16.h"
 
@@ -27,8 +28,8 @@ constexpr char kHelp[] =
     "  --check   also check the whole file's structure: one line per anomaly or note, then\n"
     "            a count; exit status 2 when an anomaly was found, 0 when only notes\n"
     "  --json    write the report as one JSON document (schema: man d88info)\n"
-    "  --help    show this text\n"
-    "  --version show the version\n";
+    "  -h, --help     show this text\n"
+    "  -V, --version  show the version\n";
 
 constexpr int kStatusAnomaly = 2;
 
@@ -54,30 +55,37 @@ D88Image g_reader;
 // The open-failure message, with errno saying why.
 int OpenFailed(const char* path) {
     const char* reason = Reason(errno);
-    Output err(stderr);
-    err.Put("d88info: cannot open ");
-    WriteEscaped(PathForReport(path), err);
-    err.Printf(": %s\n", reason);
+    StandardError().Printf("d88info: cannot open %s: %s\n",
+                           EscapeText(PathForReport(path), TextKind::System).c_str(), reason);
     return 1;
 }
 
 int Usage() {
-    std::fputs(kUsage, stderr);
+    StandardError().Put(kUsage);
+    return 1;
+}
+
+// As the GNU tools answer an option they do not know.
+int UnknownOption(const char* arg) {
+    StandardError().Printf("d88info: unrecognized option '%s'\n"
+                           "Try 'd88info --help' for more information.\n",
+                           EscapeText(arg, TextKind::System).c_str());
     return 1;
 }
 
 // Standard output is d88info's product, its usage text and version included: a write that fails
 // is said, and the status is 1. Otherwise `status`.
-int Finish(Output& out, int status) {
-    if (!out.Finish()) {
-        std::fprintf(stderr, "d88info: cannot write standard output: %s\n", Reason(out.Error()));
-        return 1;
-    }
-    return status;
+int Finish(int status) {
+    return FinishStandardOutput("d88info", ClosedPipe::Report) ? status : 1;
+}
+
+bool Is(const char* arg, const char* longName, const char* shortName) {
+    return std::strcmp(arg, longName) == 0 || std::strcmp(arg, shortName) == 0;
 }
 
 // The whole run, but for what main() catches.
 int Run(int argc, char** argv) {
+    KeepStandardDescriptors();
     Options options;
     const char* path = nullptr;
     bool optionsDone = false;
@@ -92,16 +100,16 @@ int Run(int argc, char** argv) {
             continue;
         }
         // Options that answer at once and read no image.
-        const bool help = std::strcmp(arg, "--help") == 0;
-        if (help || std::strcmp(arg, "--version") == 0) {
-            Output out(stdout);
+        const bool help = Is(arg, "--help", "-h");
+        if (help || Is(arg, "--version", "-V")) {
+            Output& out = StandardOutput();
             if (help) {
                 out.Put(kUsage);
                 out.Put(kHelp);
             } else {
                 out.Put("d88info (d88cut) " D88CUT_VERSION "\n");
             }
-            return Finish(out, 0);
+            return Finish(0);
         }
         if (std::strcmp(arg, "--") == 0) {
             optionsDone = true;
@@ -114,7 +122,7 @@ int Run(int argc, char** argv) {
             }
         }
         if (found == nullptr) {
-            return Usage();
+            return UnknownOption(arg);
         }
         options.*(found->member) = true;
     }
@@ -142,13 +150,13 @@ int Run(int argc, char** argv) {
     if (checkFile != nullptr) {
         std::fclose(checkFile);
     }
-    Output out(stdout);
+    Output& out = StandardOutput();
     if (options.json) {
         WriteJsonReport(report, out);
     } else {
         WriteTextReport(report, out);
     }
-    return Finish(out, options.check && report.check.anomalies > 0 ? kStatusAnomaly : 0);
+    return Finish(options.check && report.check.anomalies > 0 ? kStatusAnomaly : 0);
 }
 
 // A report may need more memory than the system grants: --tracks on a 43 MB image of 64 disks

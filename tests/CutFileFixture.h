@@ -2,8 +2,8 @@
 #pragma once
 
 #include "CutFile.h"
-#include "DiskWalk.h"
 #include "Globals.h"
+#include "SetFacts.h"
 #include "TestSupport.h"
 
 #include <filesystem>

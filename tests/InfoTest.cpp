@@ -215,7 +215,12 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     false,
                     "Usage: d88info [--tracks] [--check] [--json] IMAGE\n"},
-        CommandCase{"unknown option", {"--bogus", "a.d88"}, 1, false, "Usage: d88info"},
+        CommandCase{"unknown option",
+                    {"--bogus", "a.d88"},
+                    1,
+                    false,
+                    "d88info: unrecognized option '--bogus'\nTry 'd88info --help' for more "
+                    "information.\n"},
         CommandCase{
             "help", {"--help"}, 0, true, "Usage: d88info [--tracks] [--check] [--json] IMAGE\n"},
         CommandCase{

@@ -19,6 +19,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <csignal>
 #include <cstdarg>
 #include <cstring>
 #include <thread>
@@ -380,13 +381,31 @@ std::vector<SignalCase> EndingSignalCases() {
     return cases;
 }
 
+volatile std::sig_atomic_t g_delivered = 0;
+
+extern "C" void NoteDelivered(int) {
+    g_delivered = 1;
+}
+
+// Whether a raised `sig` reaches the program at all: qemu-user keeps the top real-time signal
+// for itself and drops it when the program raises it, so there the case cannot be run. Leaves
+// the signal at its default action.
+bool Delivered(int sig) {
+    g_delivered = 0;
+    signal(sig, NoteDelivered);
+    raise(sig);
+    signal(sig, SIG_DFL);
+    return g_delivered != 0;
+}
+
 class EndingSignals : public TempFileTest, public ::testing::WithParamInterface<SignalCase> {
 protected:
     // Cuts OUT in a child process with the tool's handlers, the signal raised the moment the
     // temporary file exists: before the handler can know its name unless the create and the
     // naming happen in one span with interrupts held. With `ignored`, the signal is ignored
     // before the handlers are installed, as nohup does. Returns the child's wait status; exit
-    // status 4 says a handler was in place before the tool's (a sanitizer's).
+    // status 4 says a handler was in place before the tool's (a sanitizer's), 5 that the signal
+    // cannot be raised here at all.
     int CutInChild(bool ignored) {
         m_work.Write("OUT", ToBytes("old out"));
         const int sig = GetParam().sig;
@@ -403,6 +422,9 @@ protected:
             sigaction(sig, nullptr, &before);
             if (before.sa_handler != SIG_DFL) {
                 _exit(4);
+            }
+            if (!Delivered(sig)) {
+                _exit(5);
             }
             if (ignored) {
                 signal(sig, SIG_IGN);
@@ -428,6 +450,8 @@ protected:
 
 constexpr char kHandledBefore[] = "a handler of the test program's runtime (a sanitizer's) has "
                                   "the signal, and the tool leaves it there";
+constexpr char kNotDelivered[] = "the signal never reaches the program here (qemu-user keeps "
+                                 "the top real-time signal for itself)";
 
 TEST_P(EndingSignals, RightAfterTheCreateLeaveNoFile) {
     // The process ends by the signal, as its default action would end it, and leaves the
@@ -435,6 +459,9 @@ TEST_P(EndingSignals, RightAfterTheCreateLeaveNoFile) {
     const int status = CutInChild(false);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 4) {
         GTEST_SKIP() << kHandledBefore;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 5) {
+        GTEST_SKIP() << kNotDelivered;
     }
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam().sig)
         << "status " << status << (WIFEXITED(status) ? ", exited" : "");
@@ -447,6 +474,9 @@ TEST_P(EndingSignals, IgnoredAtStartStayIgnored) {
     const int status = CutInChild(true);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 4) {
         GTEST_SKIP() << kHandledBefore;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 5) {
+        GTEST_SKIP() << kNotDelivered;
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     EXPECT_EQ(WorkFiles(), std::set<std::string>{"OUT"});

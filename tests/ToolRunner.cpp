@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -173,6 +174,39 @@ void ResetSignals() {
     sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+// The environment of a run in `locale`: the test runner's, less every variable that chooses a
+// locale, and LC_ALL.
+std::vector<std::string> LocaleEnvironment(const std::string& locale) {
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (text.rfind("LANG=", 0) != 0 && text.rfind("LC_", 0) != 0 &&
+            text.rfind("LANGUAGE=", 0) != 0) {
+            env.push_back(text);
+        }
+    }
+    env.push_back("LC_ALL=" + locale);
+    return env;
+}
+
+// A pseudo terminal: its master side, and its slave side opened in raw mode, so that what the
+// tool writes arrives as it wrote it.
+bool OpenTerminal(int& master, int& slave) {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        return false;
+    }
+    const char* name = ptsname(master);
+    slave = name != nullptr ? open(name, O_RDWR | O_NOCTTY) : -1;
+    termios mode{};
+    if (slave < 0 || tcgetattr(slave, &mode) != 0) {
+        return false;
+    }
+    cfmakeraw(&mode);
+    return tcsetattr(slave, TCSANOW, &mode) == 0 &&
+           fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK) == 0;
+}
+
 } // namespace
 
 std::vector<std::string> ToolCommand(const std::string& exe) {
@@ -220,7 +254,7 @@ bool CanRunUnprivileged(std::string& why) {
 
 ToolRun::ToolRun(const std::vector<std::string>& args, const std::string& cwd,
                  const RunOptions& options)
-    : m_shared(options.stdoutKind == StdoutKind::SharedWithStderr) {
+    : m_shared(options.stdoutKind == StdoutKind::SharedWithStderr), m_terminal(options.terminal) {
     if (!EmulatedPlatformKnown()) {
         ADD_FAILURE() << "D88CUT_EMULATOR is set: say what it runs the tool as, with "
                          "D88CUT_EMULATED_PLATFORM=windows or D88CUT_EMULATED_PLATFORM=posix";
@@ -254,6 +288,18 @@ ToolRun::ToolRun(const std::vector<std::string>& args, const std::string& cwd,
     }
     argv.push_back(nullptr);
     const std::string program = emulated ? words[0] : exe;
+    std::vector<std::string> envWords =
+        options.locale.empty() ? std::vector<std::string>{} : LocaleEnvironment(options.locale);
+    std::vector<char*> envp;
+    for (std::string& word : envWords) {
+        envp.push_back(word.data());
+    }
+    envp.push_back(nullptr);
+    int terminalSlave = -1;
+    if (m_terminal != Terminal::None && !OpenTerminal(m_terminalFd, terminalSlave)) {
+        ADD_FAILURE() << "cannot open a pseudo terminal";
+        return;
+    }
 
     // Everything that may allocate happens before fork.
     uid_t uid = 0;
@@ -294,6 +340,9 @@ ToolRun::ToolRun(const std::vector<std::string>& args, const std::string& cwd,
             !SetUpOutput(options, outPath, errPath, outPipe[1]) || chdir(cwd.c_str()) != 0) {
             _exit(126);
         }
+        if (terminalSlave >= 0 && dup2(terminalSlave, m_terminal == Terminal::Stdout ? 1 : 2) < 0) {
+            _exit(126);
+        }
         if (options.umask >= 0) {
             umask(static_cast<mode_t>(options.umask));
         }
@@ -320,10 +369,14 @@ ToolRun::ToolRun(const std::vector<std::string>& args, const std::string& cwd,
             (setgroups(groups, &extraGroup) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) {
             _exit(125);
         }
-        execvp(program.c_str(), argv.data());
+        if (options.locale.empty()) {
+            execvp(program.c_str(), argv.data());
+        } else {
+            execvpe(program.c_str(), argv.data(), envp.data());
+        }
         _exit(127);
     }
-    for (const int fd : {stdinPipe[0], outPipe[1]}) {
+    for (const int fd : {stdinPipe[0], outPipe[1], terminalSlave}) {
         if (fd >= 0) {
             close(fd);
         }
@@ -336,6 +389,24 @@ ToolRun::ToolRun(const std::vector<std::string>& args, const std::string& cwd,
 ToolRun::~ToolRun() {
     if (m_pid > 0) {
         Wait();
+    }
+    if (m_terminalFd >= 0) {
+        close(m_terminalFd);
+    }
+}
+
+// Takes what the terminal holds now: the tool must never wait for a reader.
+void ToolRun::DrainTerminal() {
+    if (m_terminalFd < 0) {
+        return;
+    }
+    std::uint8_t chunk[4096];
+    for (;;) {
+        const ssize_t got = read(m_terminalFd, chunk, sizeof chunk);
+        if (got <= 0) {
+            return; // EAGAIN while the tool runs, EIO once it has gone
+        }
+        m_terminalBytes.insert(m_terminalBytes.end(), chunk, chunk + got);
     }
 }
 
@@ -356,6 +427,7 @@ RunResult ToolRun::Wait() {
     int status = 0;
     for (;;) {
         const pid_t done = waitpid(m_pid, &status, WNOHANG);
+        DrainTerminal();
         if (done == m_pid || (done < 0 && errno != EINTR)) {
             break;
         }
@@ -375,6 +447,12 @@ RunResult ToolRun::Wait() {
     if (!m_shared) {
         result.err = ReadFileBytes(m_capture.Path() / "stderr");
         TakeEmulatorNote(result);
+    }
+    DrainTerminal();
+    if (m_terminal == Terminal::Stdout) {
+        result.out = m_terminalBytes;
+    } else if (m_terminal == Terminal::Stderr) {
+        result.err = m_terminalBytes;
     }
     return result;
 }

@@ -29,6 +29,10 @@ enum class StdoutKind {
     ClosedPipe,       // a pipe nobody reads any more, as `| head -n1` after its line
 };
 
+// Which standard stream is a pseudo terminal, as for a person at a terminal; what the tool
+// writes there is read back into RunResult::out or ::err, byte for byte (no line-end mapping).
+enum class Terminal { None, Stdout, Stderr };
+
 struct RunOptions {
     // The program to run; d88cut when empty.
     std::string exe;
@@ -58,6 +62,10 @@ struct RunOptions {
     bool unprivileged = false;
     // With unprivileged, as root: a group nobody is in besides its own, if >= 0.
     long extraGroup = -1;
+    Terminal terminal = Terminal::None;
+    // The run's locale: LANG and every LC_ variable removed, and LC_ALL set to this; the test
+    // runner's own environment when empty.
+    std::string locale;
 };
 
 // One run of the tool, started at construction. Every signal starts at its default action and
@@ -77,9 +85,14 @@ public:
     RunResult Wait();
 
 private:
+    void DrainTerminal();
+
     ScratchDir m_capture;
     int m_pid = -1;
     bool m_shared = false;
+    Terminal m_terminal = Terminal::None;
+    int m_terminalFd = -1; // the pseudo terminal's master side
+    Bytes m_terminalBytes;
 };
 
 // Runs d88cut (or options.exe) with `args` in the directory `cwd` and waits for it. The tool is

@@ -67,7 +67,6 @@ same_bytes() { # what expected actual
 win_cut="$root/build-win/d88cut.exe"
 win_info="$root/build-win/d88info.exe"
 crlf "$scratch/linux.out" >"$scratch/expected.out"
-mkdir "$scratch/nowhere"
 
 # Runs d88cut.exe in a fresh folder holding the image at `path` (a Windows path, relative) and
 # checks the cut: status 0, nothing on standard error, the Linux build's messages, its files.
@@ -95,21 +94,15 @@ cut_and_name() {
     done
     (cd "$dir" && env "$@" wine "$win_info" "$path" </dev/null >"$dir/text") ||
         fail "$what: d88info.exe failed"
-    # The text names the path as the Linux build names the same bytes, which it shows alike in
-    # its report and in its open failure (here, from a folder where the path is not).
-    local named
-    named=$(cd "$scratch/nowhere" && { "$root/build/d88info" "$path" 2>&1 >/dev/null || true; } |
-        LC_ALL=C sed -n 's/^d88info: cannot open \(.*\): [^:]*$/\1/p')
-    if [ -z "$named" ] || [ "$(head -n 1 "$dir/text")" != "image: $named"$'\r' ]; then
+    [ "$(head -n 1 "$dir/text")" = "image: $path"$'\r' ] ||
         fail "$what: d88info.exe's text names $(head -n 1 "$dir/text" | od -c | head -n 3)"
-    fi
     (cd "$dir" && env "$@" wine "$win_info" --json "$path" </dev/null >"$dir/json") ||
         fail "$what: d88info.exe --json failed"
     python3 -c 'import json, sys
 report = json.load(open(sys.argv[1], encoding="utf-8"))
 sys.exit(report["image"] != sys.argv[2] or report["disk_count"] != 3)' "$dir/json" "$path" ||
         fail "$what: d88info.exe's JSON does not name the image exactly: $(head -n 2 "$dir/json")"
-    [ "$failures" != "$failures_before" ] || echo "$what: cut, and named by d88info.exe"
+    [ "$failures" != "$failures_before" ] || echo "$what: cut, named exactly"
 }
 
 echo "== paths outside the code page, in wine's default locale"
@@ -233,6 +226,7 @@ cutting ... MUS02
 Disk Bを認識しました.
 Disk Cを認識しました.
 ファイルをオープンできません.
+image: ディスク 集\セット.d88
   "image": "ディスク 集\\セット.d88",
 EOF
 if [ "$failures" != "$failures_before" ]; then

@@ -3,7 +3,8 @@
 #include "Globals.h"
 #include "Interrupts.h"
 #include "Messages.h"
-#include "StandardStreams.h"
+#include "Output.h"
+#include "Reason.h"
 #include "TempFile.h"
 
 #include <cerrno>
@@ -28,7 +29,7 @@ bool WriteWholeFile(const char* name, const std::uint8_t* data, std::int32_t len
     ExistingFile existing;
     errno = 0;
     if (!InspectExistingFile(name, existing)) {
-        std::fprintf(stderr, kCreateFailedFormat, name, Reason(errno));
+        StandardError().Printf(kCreateFailedFormat, name, Reason(errno));
         return false;
     }
 
@@ -42,7 +43,7 @@ bool WriteWholeFile(const char* name, const std::uint8_t* data, std::int32_t len
     }
     ReleaseInterrupts();
     if (g_outFile == nullptr) {
-        std::fprintf(stderr, kCreateFailedFormat, name, Reason(createError));
+        StandardError().Printf(kCreateFailedFormat, name, Reason(createError));
         return false;
     }
 
@@ -60,7 +61,7 @@ bool WriteWholeFile(const char* name, const std::uint8_t* data, std::int32_t len
     g_outFile = nullptr;
     if (!written || !closed) {
         DiscardTempFile(tempName);
-        std::fprintf(stderr, kWriteFailedFormat, name, Reason(error));
+        StandardError().Printf(kWriteFailedFormat, name, Reason(error));
         return false;
     }
 
@@ -75,7 +76,7 @@ bool WriteWholeFile(const char* name, const std::uint8_t* data, std::int32_t len
     SetPendingTempFile(nullptr);
     ReleaseInterrupts();
     if (!replaced) {
-        std::fprintf(stderr, kCreateFailedFormat, name, Reason(replaceError));
+        StandardError().Printf(kCreateFailedFormat, name, Reason(replaceError));
         return false;
     }
     return true;
@@ -97,16 +98,16 @@ bool CutFile(const char* name, std::int32_t track, std::int32_t c, std::int32_t 
     }
     char progress[sizeof kProgressFormat + kTempNameSize];
     std::snprintf(progress, sizeof progress, kProgressFormat, name);
-    PrintOut(progress);
+    StandardOutput().Put(progress);
     // The progress line reaches the console before any report about this file, even when both
     // streams go to one redirected file.
-    FlushOut();
+    StandardOutput().Flush();
 
     // A run that broke off in the middle: the rest of the buffer holds bytes of earlier reads,
     // which must never end up in a file.
     if (delivered < wanted) {
-        std::fprintf(stderr, kShortRunFormat, name, static_cast<long>(delivered),
-                     static_cast<long>(wanted));
+        StandardError().Printf(kShortRunFormat, name, static_cast<long>(delivered),
+                               static_cast<long>(wanted));
         return false;
     }
     return WriteWholeFile(name, g_buffer + skip, length);

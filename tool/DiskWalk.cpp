@@ -1,79 +1,97 @@
 #include "DiskWalk.h"
 
+#include "Escape.h"
 #include "Globals.h"
 #include "Identify.h"
 #include "Messages.h"
-#include "StandardStreams.h"
+#include "Output.h"
+#include "Reason.h"
+#include "SetFacts.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
 
-// Every disk of the set numbers its sectors 1 to 16 on every track.
-constexpr std::int32_t kFirstSector = 1;
-constexpr std::int32_t kLastSector = 16;
-
-// The path as given, with control bytes shown as \xNN: a crafted name cannot move the cursor,
-// clear the screen or retitle the terminal. These are the C0 controls, DEL, and the C1 controls
-// as UTF-8 spells them (C2 80 to C2 9F), since a UTF-8 terminal acts on U+009B as on ESC [.
-// Other bytes stay, so that a path in UTF-8 or Shift_JIS still reads as it is.
-std::string EscapeControlBytes(const char* text) {
-    std::string out;
-    for (const char* p = text; *p != '\0'; ++p) {
-        const auto byte = static_cast<unsigned char>(*p);
-        const auto next = static_cast<unsigned char>(p[1]);
-        const bool c1 = byte == 0xC2 && next >= 0x80 && next <= 0x9F;
-        if (byte < 0x20 || byte == 0x7F || c1) {
-            const int count = c1 ? 2 : 1;
-            for (int i = 0; i < count; ++i) {
-                char escaped[5];
-                std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(p[i]));
-                out += escaped;
-            }
-            p += count - 1;
-        } else {
-            out += static_cast<char>(byte);
-        }
+// --help and --version, each only as the one argument: every other command line is the usage
+// rule's, and an image of that name is given as ./--help.
+bool AnswersAtOnce(const char* arg, int& status) {
+    const bool help = std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
+    const bool version = std::strcmp(arg, "--version") == 0 || std::strcmp(arg, "-V") == 0;
+    if (!help && !version) {
+        return false;
     }
-    return out;
+    Output& out = StandardOutput();
+    if (help) {
+        out.Printf(kUsageFormat, "d88cut");
+        out.Put(kHelpText);
+    } else {
+        out.Put("d88cut " D88CUT_VERSION "\n");
+    }
+    status = out.Finish() ? 0 : 1;
+    return true;
+}
+
+// Why the image holds no disk of the set, where the image itself says more than that, in words
+// for a person ("not a D88 image"); nullptr when it does not.
+const char* WhyNoSetDisk() {
+    return nullptr;
+}
+
+// At a terminal, a walk that recognised no disk of the set says so and where to learn more. A
+// pipe or a file gets what it always got: nothing.
+void SayNoSetDisk(const char* path) {
+    Output& err = StandardError();
+    if (!err.IsConsole()) {
+        return;
+    }
+    const std::string shown = EscapeText(path, TextKind::System);
+    const char* why = WhyNoSetDisk();
+    const std::string reason = why != nullptr ? std::string(" (") + why + ")" : std::string();
+    err.Printf(kNoSetDiskFormat, shown.c_str(), reason.c_str(), shown.c_str());
 }
 
 } // namespace
 
-bool SelectForWalk(D88Image& image, std::int32_t disk) {
-    const bool selected = image.SelectDisk(disk);
-    image.SetGeometry(kFirstSector, kLastSector);
-    return selected;
-}
-
 int RunDiskWalk(int argc, char** argv) {
+    int status = 0;
+    if (argc == 2 && AnswersAtOnce(argv[1], status)) {
+        return status;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, kUsageFormat, argc > 0 ? argv[0] : "d88cut");
+        StandardError().Printf(kUsageFormat, argc > 0 ? argv[0] : "d88cut");
         return 1;
     }
     errno = 0;
     if (!g_image.Open(argv[1])) {
         const int error = errno;
-        PrintErr(kOpenFailedMessage);
-        // The message above names no file; a pipe or a terminal needs saying why, as it opens
-        // fine and only cannot be read as an image.
+        Output& err = StandardError();
+        err.PutShiftJis(kOpenFailedMessage);
+        // The message above names no file. A pipe or a terminal always needs saying why, as it
+        // opens fine and only cannot be read as an image; a person at a terminal is told the
+        // path and the reason in every case.
+        const std::string shown = EscapeText(argv[1], TextKind::System);
         if (error == ESPIPE) {
-            std::fprintf(stderr, kCannotPositionFormat, EscapeControlBytes(argv[1]).c_str(),
-                         Reason(error));
+            err.Printf(kCannotPositionFormat, shown.c_str(), Reason(error));
+        } else if (err.IsConsole()) {
+            err.Printf(kCannotOpenFormat, shown.c_str(), Reason(error));
         }
         return 1;
     }
     // The image stays open until g_image is destroyed at exit.
+    bool recognised = false;
     const std::int32_t diskCount = g_image.GetDiskCount();
     for (std::int32_t disk = 0; disk < diskCount; ++disk) {
         // Every index below the count was indexed by Open. A header that can no longer be read
         // leaves no disk selected, and the identification below then finds nothing.
         SelectForWalk(g_image, disk);
-        if (!IdentifyDisk()) {
+        if (!IdentifyDisk(recognised)) {
             break;
         }
+    }
+    if (!recognised) {
+        SayNoSetDisk(argv[1]);
     }
     return 0;
 }

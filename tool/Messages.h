@@ -1,8 +1,8 @@
-// The tool's console texts. The Japanese ones are Shift_JIS bytes, written as they stand, for a
-// code page 932 console; the tool converts nothing.
+// The tool's console texts. The Japanese ones are Shift_JIS bytes, written as they stand to
+// pipes, files and code page 932 consoles; Output converts them for a UTF-8 terminal.
 #pragma once
 
-#include <cstring>
+#include "SetFacts.h"
 
 // "ファイルをオープンできません.\n"
 constexpr char kOpenFailedMessage[] = "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B"
@@ -16,6 +16,9 @@ constexpr char kDiskAMessage[] = D88CUT_RECOGNISED("A");
 constexpr char kDiskBMessage[] = D88CUT_RECOGNISED("B");
 constexpr char kDiskCMessage[] = D88CUT_RECOGNISED("C");
 #undef D88CUT_RECOGNISED
+// In the set's order (kSetLetters).
+constexpr const char* kRecognisedMessages[kSetDiskCount] = {kDiskAMessage, kDiskBMessage,
+                                                            kDiskCMessage};
 
 constexpr char kUsageFormat[] = "Usage: %s [d88file]\n";
 constexpr char kProgressFormat[] = "cutting ... %s\n";
@@ -27,13 +30,29 @@ constexpr char kShortRunFormat[] =
     "d88cut: %s not written: only %ld of %ld bytes could be read from the image\n";
 
 // After the open-failure message, for an image that is a pipe, a FIFO or a terminal; the path is
-// shown with control bytes escaped.
+// shown escaped.
 constexpr char kCannotPositionFormat[] =
     "d88cut: cannot read %s as an image: it cannot be positioned (%s)\n";
-// Once, at the end of a run whose standard output could not be written.
-constexpr char kStdoutFailedFormat[] = "d88cut: cannot write standard output: %s\n";
+// After the open-failure message, at a terminal only: the path, escaped, and why.
+constexpr char kCannotOpenFormat[] = "d88cut: cannot open '%s': %s\n";
 
-// The system's text for a failure's errno.
-inline const char* Reason(int error) {
-    return error != 0 ? std::strerror(error) : "unknown error";
-}
+// At a terminal only, after a walk that recognised no disk of the set: the path, escaped, twice.
+constexpr char kNoSetDiskFormat[] =
+    "d88cut: no disk of the set found in '%s'%s; 'd88info %s' tells what it holds\n";
+
+// d88cut --help, after the usage line.
+constexpr char kHelpText[] =
+    "Cuts the driver and music files out of Disk A of the set in a D88 image file (one or\n"
+    "more disk images back to back). Each disk is recognised by its identification sector,\n"
+    "and a message says which disk of the set (A, B or C) it is. From Disk A four files are\n"
+    "written into the current directory, replacing files of those names:\n"
+    "  DRIVER  3328 bytes\n"
+    "  MUS00   4608 bytes\n"
+    "  MUS01   1536 bytes\n"
+    "  MUS02   1536 bytes\n"
+    "A file is only ever replaced whole; one that cannot be cut is left as it was.\n"
+    "Exit status: 0 once the image was opened, 1 for a wrong command line or an image that\n"
+    "cannot be opened.\n"
+    "  -h, --help     show this text\n"
+    "  -V, --version  show the version\n"
+    "An image named like an option is given as ./--help. More: man d88cut\n";

@@ -1,5 +1,7 @@
 #include "ShiftJis.h"
 
+#include "Utf8.h"
+
 namespace {
 
 constexpr int kTrailCount = 188;
@@ -54,25 +56,6 @@ ShiftJisChar NextShiftJisChar(const std::uint8_t* bytes, std::size_t size) {
     // A lead byte without a valid trail is invalid on its own; the next byte is looked at
     // afresh, since it may be ASCII.
     return {1, -1};
-}
-
-void AppendUtf8(std::int32_t codePoint, std::string& out) {
-    const auto point = static_cast<std::uint32_t>(codePoint);
-    if (point < 0x80) {
-        out += static_cast<char>(point);
-    } else if (point < 0x800) {
-        out += static_cast<char>(0xC0 | (point >> 6));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    } else if (point < 0x10000) {
-        out += static_cast<char>(0xE0 | (point >> 12));
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (point >> 18));
-        out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    }
 }
 
 std::string ShiftJisToUtf8(const std::uint8_t* bytes, std::size_t size) {

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Writes ShiftJisTable.inc: the Unicode code point of every double-byte Shift_JIS character.
 
-d88info decodes disk names with this table, so that its JSON gives the same text on every
-platform, whatever converter the platform has. The table follows code page 932, the Shift_JIS
-that Windows consoles (chcp 932) show and the one the disks' imaging tools write: JIS X 0208
-plus the NEC and IBM extensions and the user-defined area. Run it from this directory with any
+d88info decodes disk names with this table and d88cut its messages for a UTF-8 terminal, so
+that both give the same text on every platform, whatever converter the platform has. The table
+follows code page 932, the Shift_JIS that Windows consoles (chcp 932) show and the one the
+disks' imaging tools write: JIS X 0208 plus the NEC and IBM extensions and the user-defined
+area. Run it from this directory with any
 Python 3; it uses only the standard codecs:
 
     python3 make_shift_jis_table.py > ShiftJisTable.inc

@@ -1,5 +1,6 @@
-// Shift_JIS (code page 932) as disk names use it: which bytes form characters, and their text
-// as UTF-8 from a table generated into the repository, the same on every platform.
+// Shift_JIS (code page 932) as disk names and d88cut's messages use it: which bytes form
+// characters, and their text as UTF-8 from a table generated into the repository, the same on
+// every platform.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,3 @@ ShiftJisChar NextShiftJisChar(const std::uint8_t* bytes, std::size_t size);
 
 // The bytes as UTF-8, each invalid byte as U+FFFD.
 std::string ShiftJisToUtf8(const std::uint8_t* bytes, std::size_t size);
-
-// Appends `codePoint` (0 to 0x10FFFF, no surrogate) as UTF-8.
-void AppendUtf8(std::int32_t codePoint, std::string& out);
