@@ -175,12 +175,4 @@ int RunCatching(int argc, char** argv) {
 
 } // namespace
 
-#ifdef _WIN32
-extern "C" int wmain(int argc, wchar_t** argv) {
-    return RunWithUtf8Arguments(argc, argv, RunCatching);
-}
-#else
-int main(int argc, char** argv) {
-    return RunCatching(argc, argv);
-}
-#endif
+D88CUT_PROGRAM_ENTRY(RunCatching)

@@ -17,12 +17,4 @@ int Run(int argc, char** argv) {
 
 } // namespace
 
-#ifdef _WIN32
-extern "C" int wmain(int argc, wchar_t** argv) {
-    return RunWithUtf8Arguments(argc, argv, Run);
-}
-#else
-int main(int argc, char** argv) {
-    return Run(argc, argv);
-}
-#endif
+D88CUT_PROGRAM_ENTRY(Run)
