@@ -19,7 +19,7 @@ scratch=$(mktemp -d /tmp/d88cut-win-XXXXXX)
 cleanup() {
     wine_stop
     if [ -n "${console_socket:-}" ]; then
-        tmux -L "$console_socket" kill-server 2>/dev/null || true
+        tmux -S "$console_socket" kill-server 2>/dev/null || true
     fi
     if [ -n "${full_disk:-}" ]; then
         umount "$full_disk" 2>/dev/null || true
@@ -201,10 +201,11 @@ wine "$win_info" --json 'ディスク 集\\セット.d88'
 touch done
 sleep 600
 EOF
-console_socket="d88cut-console-$$"
+# A socket of its own in the scratch folder, which goes with it.
+console_socket="$scratch/tmux.socket"
 failures_before=$failures
 console() {
-    LC_ALL=C.UTF-8 tmux -L "$console_socket" -f /dev/null "$@"
+    LC_ALL=C.UTF-8 tmux -S "$console_socket" -f /dev/null "$@"
 }
 console new-session -d -x 160 -y 50 "env LC_ALL=C.UTF-8 WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all \
 WINEDLLOVERRIDES='$WINEDLLOVERRIDES' sh '$console_dir/run.sh'"
