@@ -2,6 +2,7 @@
 // the exit status (2 for an anomaly, 0 when only notes are found).
 #include "InfoSupport.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -432,6 +433,13 @@ TEST(InfoCheckBounded, HostileChains) {
                        "is more than any real track holds; 256 records are checked\n"),
               std::string::npos);
     EXPECT_NE(out.find(" not listed: at most 100 are listed a disk)\n"), std::string::npos);
+    // A few findings for each of the 256 records checked a track, not one for each of the 65535
+    // its count claims: the time limit alone would let a slow but uncapped walk pass.
+    const std::size_t summary = out.rfind("\ncheck: ");
+    ASSERT_NE(summary, std::string::npos);
+    const std::string last = out.substr(summary + 1); // "check: N anomalies, ..."
+    ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(last[7]))) << last;
+    EXPECT_LT(std::stoul(last.substr(7)), 64ul * d88w::kTrackCount * 256 * 4) << last;
     int listed = 0;
     for (std::size_t at = out.find("\ncheck: anomaly: disk 63: "); at != std::string::npos;
          at = out.find("\ncheck: anomaly: disk 63: ", at + 1)) {

@@ -19,13 +19,6 @@ inline RunResult RunInfo(const std::vector<std::string>& args, const std::string
     return RunTool(args, cwd, options);
 }
 
-// Entry `track` of the track table `bytes` (a disk image as the writer made it) holds.
-inline std::uint32_t TrackOffsetIn(const Bytes& bytes, int track) {
-    const std::size_t at = 0x20 + 4 * static_cast<std::size_t>(track);
-    return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
-                                      static_cast<std::uint32_t>(bytes[at + 3]) << 24);
-}
-
 // A disk whose data is a chain of `headers` empty sector headers (ID 0 0 0 0, data size 0)
 // carrying `count`, and whose 164 tracks start one header apart in it: sector counts of 0 or
 // 0xFFFF never end such a track.
