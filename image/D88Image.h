@@ -55,6 +55,10 @@ public:
     // delivered in whole chunks before a sector that could not be read in full.
     std::int32_t ReadSectors(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                              std::int32_t n, std::uint8_t* buffer, std::int32_t length);
+    // The address of the sector after (track, c, h, r) in a run, by the geometry: the next R, or
+    // after the last sector the first one of the next track (head 0 to head 1 of the cylinder,
+    // head 1 to head 0 of the next cylinder). Every caller that follows a run steps here.
+    void StepSector(std::int32_t& track, std::int32_t& c, std::int32_t& h, std::int32_t& r) const;
     // Finds sector (c, h, r, n) in `track` as ReadSector does and copies its whole 16-byte
     // header (density, deleted mark, status, data size) into `header`; false when ReadSector
     // would find no such sector. The sector's data is not read.
@@ -77,6 +81,8 @@ private:
     bool Skip(std::int32_t count);
     bool ReadExactly(void* destination, std::int32_t count);
     bool SeekToTrack(std::int32_t track);
+    bool FindSector(std::int32_t track, const SectorId& wanted, SectorHeader& header,
+                    std::int64_t& dataPosition);
 
     std::FILE* m_file;
     std::int32_t m_currentDisk;

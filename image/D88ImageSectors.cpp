@@ -19,36 +19,49 @@ bool D88Image::SeekToTrack(std::int32_t track) {
     return SeekTo(std::int64_t{m_diskOffset} + trackOffset);
 }
 
-std::int32_t D88Image::ReadSector(std::int32_t track, std::int32_t c, std::int32_t h,
-                                  std::int32_t r, std::int32_t n, std::uint8_t* buffer,
-                                  std::int32_t capacity) {
+// The one scan behind ReadSector and ReadSectorHeader, so both stop at the same header.
+bool D88Image::FindSector(std::int32_t track, const SectorId& wanted, SectorHeader& header,
+                          std::int64_t& dataPosition) {
     if (!SeekToTrack(track)) {
-        return 0;
+        return false;
     }
-    const SectorId wanted{c, h, r, n};
     // The sector count is taken from each header as it is read. Images whose headers disagree
     // on the count can carry the scan past the track's end; it then stops at a header whose
     // count equals its position plus one, a count of 0, or the end of the file.
+    std::int64_t at = std::int64_t{m_diskOffset} + m_trackOffsets[track];
     for (std::int64_t position = 0;; ++position) {
-        SectorHeader header;
         if (!ReadExactly(header.bytes, d88::kSectorHeaderSize)) {
-            return 0;
+            return false;
         }
         const std::int32_t count = header.GetSectorCount();
         const std::int32_t dataSize = header.GetDataSize();
         if (count == 0) {
-            return 0;
+            return false;
         }
         if (header.HasId(wanted)) {
-            // The stored data size, not the size code, says how much is there; data past the
-            // capacity is left unread. Data cut off by the end of the file delivers nothing.
-            const std::int32_t copied = std::max(0, std::min(dataSize, capacity));
-            return ReadExactly(buffer, copied) ? copied : 0;
+            dataPosition = at + d88::kSectorHeaderSize;
+            return true;
         }
         if (!Skip(dataSize) || position == count - 1) {
-            return 0;
+            return false;
         }
+        at += d88::kSectorHeaderSize + dataSize;
     }
+}
+
+std::int32_t D88Image::ReadSector(std::int32_t track, std::int32_t c, std::int32_t h,
+                                  std::int32_t r, std::int32_t n, std::uint8_t* buffer,
+                                  std::int32_t capacity) {
+    SectorHeader header;
+    std::int64_t dataPosition = 0;
+    if (!FindSector(track, SectorId{c, h, r, n}, header, dataPosition)) {
+        return 0;
+    }
+    // The stored data size, not the size code, says how much is there; data past the capacity
+    // is left unread. Data cut off by the end of the file delivers nothing.
+    const std::int32_t dataSize = header.GetDataSize();
+    const std::int32_t copied = std::max(0, std::min(dataSize, capacity));
+    return SeekTo(dataPosition) && ReadExactly(buffer, copied) ? copied : 0;
 }
 
 std::int32_t D88Image::ReadSectors(std::int32_t track, std::int32_t c, std::int32_t h,
@@ -65,23 +78,28 @@ std::int32_t D88Image::ReadSectors(std::int32_t track, std::int32_t c, std::int3
             return total;
         }
         total += chunk;
-        // Double-sided stepping: after the last sector of head 0 comes head 1 of the same
-        // cylinder, after head 1 the next cylinder's head 0. A successful read means every ID
-        // value is 0 to 255 and the track is below 164, so none of these steps can overflow.
-        if (r == m_lastSector) {
-            ++track;
-            if (h == 0) {
-                h = 1;
-            } else {
-                h = 0;
-                ++c;
-            }
-            r = m_firstSector;
-        } else {
-            ++r;
-        }
+        StepSector(track, c, h, r);
     }
     return total;
+}
+
+void D88Image::StepSector(std::int32_t& track, std::int32_t& c, std::int32_t& h,
+                          std::int32_t& r) const {
+    // Double-sided stepping: after the last sector of head 0 comes head 1 of the same cylinder,
+    // after head 1 the next cylinder's head 0. After a successful read every ID value is 0 to
+    // 255 and the track is below 164, so none of these steps can overflow.
+    if (r == m_lastSector) {
+        ++track;
+        if (h == 0) {
+            h = 1;
+        } else {
+            h = 0;
+            ++c;
+        }
+        r = m_firstSector;
+    } else {
+        ++r;
+    }
 }
 
 std::int32_t D88Image::ReadTrackIds(std::int32_t track, std::uint8_t* buffer, std::int32_t capacity,

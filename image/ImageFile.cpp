@@ -35,6 +35,10 @@ std::FILE* OpenImageFile(const char* path) {
     return file;
 }
 
+std::int64_t GetImageFileLength(std::FILE* file) {
+    return _fseeki64(file, 0, SEEK_END) == 0 ? _ftelli64(file) : -1;
+}
+
 bool SeekImageFile(std::FILE* file, std::int64_t offset, int origin) {
     // fseek takes a long, which is 32 bits here: an image's second disk at 2 GiB would be out of
     // its reach.
@@ -83,4 +87,13 @@ bool SeekImageFile(std::FILE* file, std::int64_t offset, int origin) {
     return fseeko(file, static_cast<off_t>(offset), origin) == 0;
 }
 
+std::int64_t GetImageFileLength(std::FILE* file) {
+    return fseeko(file, 0, SEEK_END) == 0 ? static_cast<std::int64_t>(ftello(file)) : -1;
+}
+
 #endif
+
+bool ReadImageFileAt(std::FILE* file, std::int64_t position, void* buffer, std::size_t size) {
+    return position >= 0 && SeekImageFile(file, position, SEEK_SET) &&
+           std::fread(buffer, 1, size, file) == size;
+}
