@@ -9,7 +9,9 @@
 // count of 0 from the reads.
 #pragma once
 
+#include "BlockReader.h"
 #include "D88Format.h"
+#include "SweepMemo.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -77,12 +79,13 @@ public:
 
 private:
     void Close();
-    bool SeekTo(std::int64_t position);
-    bool Skip(std::int32_t count);
-    bool ReadExactly(void* destination, std::int32_t count);
-    bool SeekToTrack(std::int32_t track);
+    bool GetTrackStart(std::int32_t track, std::int64_t& start) const;
+    std::int32_t ListTrackStarts(std::int32_t track, std::int64_t start,
+                                 std::int64_t (&starts)[kMaxDisks]);
     bool FindSector(std::int32_t track, const SectorId& wanted, SectorHeader& header,
                     std::int64_t& dataPosition);
+    bool WalkToSector(std::int64_t start, const SectorId& wanted, SectorHeader& header,
+                      std::int64_t& dataPosition);
 
     std::FILE* m_file;
     std::int32_t m_currentDisk;
@@ -95,4 +98,6 @@ private:
     std::int32_t m_trackOffsets[d88::kTrackCount];
     std::int32_t m_mediaType;
     char m_name[d88::kNameSize + 1];
+    BlockReader m_blocks;
+    SweepMemo m_sweeps;
 };

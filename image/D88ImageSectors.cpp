@@ -1,36 +1,99 @@
 // Sector access on the selected disk: one sector by ID, runs of sectors across tracks, and the
-// list of a track's sector IDs. Every call starts with an absolute seek to its track, so no call
-// depends on where an earlier one left the stream.
+// list of a track's sector IDs. Every call starts from its track's position in the file, so no
+// call depends on where an earlier one left off.
 #include "D88Image.h"
 
 #include <algorithm>
 
-bool D88Image::SeekToTrack(std::int32_t track) {
-    if (m_file == nullptr || track < 0 || track >= d88::kTrackCount) {
-        return false;
-    }
-    const std::int32_t trackOffset = m_trackOffsets[track];
+namespace {
+
+// Where a disk's track starts in the file, by its track table entry; false for an absent track.
+bool TrackStart(std::int32_t diskOffset, std::int32_t diskSize, std::int32_t trackOffset,
+                std::int64_t& start) {
     // The comparison is signed. A damaged entry with its top bit set would point before the
     // disk, into an earlier disk of the file: a header-only disk whose entries point back into
     // a Disk A would pass for a second Disk A. It counts as absent, like 0.
-    if (trackOffset <= 0 || trackOffset > m_diskSize) {
+    if (trackOffset <= 0 || trackOffset > diskSize) {
         return false;
     }
-    return SeekTo(std::int64_t{m_diskOffset} + trackOffset);
+    start = std::int64_t{diskOffset} + trackOffset;
+    return true;
 }
 
-// The one scan behind ReadSector and ReadSectorHeader, so both stop at the same header.
-bool D88Image::FindSector(std::int32_t track, const SectorId& wanted, SectorHeader& header,
-                          std::int64_t& dataPosition) {
-    if (!SeekToTrack(track)) {
+bool CanMatch(std::int32_t value) {
+    return value >= 0 && value <= 0xFF;
+}
+
+} // namespace
+
+bool D88Image::GetTrackStart(std::int32_t track, std::int64_t& start) const {
+    if (m_file == nullptr || track < 0 || track >= d88::kTrackCount) {
         return false;
     }
+    return TrackStart(m_diskOffset, m_diskSize, m_trackOffsets[track], start);
+}
+
+// The starts of `track` on every indexed disk whose header reads, `start` (the selected disk's)
+// first, each once.
+std::int32_t D88Image::ListTrackStarts(std::int32_t track, std::int64_t start,
+                                       std::int64_t (&starts)[kMaxDisks]) {
+    std::int32_t count = 0;
+    starts[count++] = start;
+    for (std::int32_t disk = 0; disk < m_diskCount; ++disk) {
+        std::uint8_t size[4];
+        std::uint8_t entry[4];
+        const std::int64_t at = m_diskOffsets[disk];
+        std::int64_t other = 0;
+        if (!m_blocks.Read(at + d88::kDiskSizeOffset, size, 4) ||
+            !m_blocks.Read(at + d88::kTrackTableOffset + d88::kTrackEntrySize * track, entry, 4) ||
+            !TrackStart(m_diskOffsets[disk], ToSigned32(ReadLE32(size)),
+                        ToSigned32(ReadLE32(entry)), other)) {
+            continue;
+        }
+        if (std::find(starts, starts + count, other) == starts + count) {
+            starts[count++] = other;
+        }
+    }
+    return count;
+}
+
+// The one scan behind ReadSector and ReadSectorHeader, so both stop at the same header. Its
+// answer comes from the sweep memo: the first lookup of a family in a track walks from the
+// track's start on every disk at once.
+bool D88Image::FindSector(std::int32_t track, const SectorId& wanted, SectorHeader& header,
+                          std::int64_t& dataPosition) {
+    std::int64_t start = 0;
+    if (!GetTrackStart(track, start)) {
+        return false;
+    }
+    // Only IDs of 0 to 255 can be in a header.
+    if (!CanMatch(wanted.c) || !CanMatch(wanted.h) || !CanMatch(wanted.r) || !CanMatch(wanted.n)) {
+        return false;
+    }
+    const SweepLane* lane = m_sweeps.FindLane(start, wanted.c, wanted.h, wanted.n);
+    if (lane == nullptr) {
+        std::int64_t starts[kMaxDisks];
+        const std::int32_t count = ListTrackStarts(track, start, starts);
+        lane = m_sweeps.Sweep(m_blocks, starts, count, wanted.c, wanted.h, wanted.n);
+    }
+    const std::uint32_t first = lane->first[wanted.r];
+    if (first == 0) {
+        return lane->farMatch && WalkToSector(start, wanted, header, dataPosition);
+    }
+    const std::int64_t at = start + first - 1;
+    dataPosition = at + d88::kSectorHeaderSize;
+    return m_blocks.Read(at, header.bytes, d88::kSectorHeaderSize);
+}
+
+// The lookup's walk itself, header by header, for a sector the memo could not record.
+bool D88Image::WalkToSector(std::int64_t start, const SectorId& wanted, SectorHeader& header,
+                            std::int64_t& dataPosition) {
     // The sector count is taken from each header as it is read. Images whose headers disagree
     // on the count can carry the scan past the track's end; it then stops at a header whose
     // count equals its position plus one, a count of 0, or the end of the file.
-    std::int64_t at = std::int64_t{m_diskOffset} + m_trackOffsets[track];
+    std::int64_t at = start;
     for (std::int64_t position = 0;; ++position) {
-        if (!ReadExactly(header.bytes, d88::kSectorHeaderSize)) {
+        if (!m_blocks.Read(at, header.bytes, d88::kSectorHeaderSize)) {
             return false;
         }
         const std::int32_t count = header.GetSectorCount();
@@ -42,7 +105,7 @@ bool D88Image::FindSector(std::int32_t track, const SectorId& wanted, SectorHead
             dataPosition = at + d88::kSectorHeaderSize;
             return true;
         }
-        if (!Skip(dataSize) || position == count - 1) {
+        if (position == count - 1) {
             return false;
         }
         at += d88::kSectorHeaderSize + dataSize;
@@ -61,7 +124,7 @@ std::int32_t D88Image::ReadSector(std::int32_t track, std::int32_t c, std::int32
     // is left unread. Data cut off by the end of the file delivers nothing.
     const std::int32_t dataSize = header.GetDataSize();
     const std::int32_t copied = std::max(0, std::min(dataSize, capacity));
-    return SeekTo(dataPosition) && ReadExactly(buffer, copied) ? copied : 0;
+    return m_blocks.Read(dataPosition, buffer, copied) ? copied : 0;
 }
 
 std::int32_t D88Image::ReadSectors(std::int32_t track, std::int32_t c, std::int32_t h,
@@ -104,15 +167,16 @@ void D88Image::StepSector(std::int32_t& track, std::int32_t& c, std::int32_t& h,
 
 std::int32_t D88Image::ReadTrackIds(std::int32_t track, std::uint8_t* buffer, std::int32_t capacity,
                                     std::int64_t* positions) {
-    if (!SeekToTrack(track)) {
+    std::int64_t at = 0;
+    if (!GetTrackStart(track, at)) {
         return 0;
     }
-    // Unlike ReadSector, a header with a count of 0 is listed and does not end the listing.
-    std::int64_t at = std::int64_t{m_diskOffset} + m_trackOffsets[track];
+    // Unlike ReadSector, a header with a count of 0 is listed and does not end the listing. The
+    // listing walks no further than its capacity, so its work is the size of its answer.
     std::int32_t written = 0;
     for (std::int64_t position = 0; capacity - written >= d88::kIdSize; ++position) {
         SectorHeader header;
-        if (!ReadExactly(header.bytes, d88::kSectorHeaderSize)) {
+        if (!m_blocks.Read(at, header.bytes, d88::kSectorHeaderSize)) {
             break;
         }
         std::copy(header.bytes, header.bytes + d88::kIdSize, buffer + written);
@@ -121,7 +185,7 @@ std::int32_t D88Image::ReadTrackIds(std::int32_t track, std::uint8_t* buffer, st
         }
         written += d88::kIdSize;
         at += d88::kSectorHeaderSize + header.GetDataSize();
-        if (!Skip(header.GetDataSize()) || position == header.GetSectorCount() - 1) {
+        if (position == header.GetSectorCount() - 1) {
             break;
         }
     }
