@@ -3,6 +3,7 @@
 // 8, the records between one track and the next), and the disk index it checks is the reader's.
 #include "Check.h"
 
+#include "BlockReader.h"
 #include "ImageFile.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ struct TrackSpan {
 
 class Checker {
 public:
-    Checker(std::FILE* file, std::int64_t length) : m_file(file), m_length(length) {}
+    Checker(std::FILE* file, std::int64_t length) : m_length(length) { m_blocks.Reset(file); }
 
     void CheckDisk(std::int32_t disk, std::int64_t offset);
     // `next`: where the last disk's size says the next one starts; `broken`: some disk's size
@@ -47,7 +48,8 @@ private:
     void CheckTrack(std::int32_t track, std::int64_t diskOffset, TrackSpan& span);
     void CheckSpans(std::vector<TrackSpan> spans, std::int64_t size);
 
-    std::FILE* m_file;
+    // The check's own reads, in blocks as the reader's: no system call per header.
+    BlockReader m_blocks;
     std::int64_t m_length;
     CheckResult m_result{};
     std::int32_t m_disk = -1;
@@ -58,7 +60,7 @@ private:
 
 bool Checker::ReadAt(std::int64_t position, void* buffer, std::size_t size) {
     return position >= 0 && position + static_cast<std::int64_t>(size) <= m_length &&
-           ReadImageFileAt(m_file, position, buffer, size);
+           m_blocks.Read(position, buffer, static_cast<std::int32_t>(size));
 }
 
 void Checker::Add(bool anomaly, const char* kind, std::int32_t track, std::int32_t position,
