@@ -66,6 +66,10 @@ bool D88Image::FindSector(std::int32_t track, const SectorId& wanted, SectorHead
     if (!GetTrackStart(track, start)) {
         return false;
     }
+#ifdef D88IMAGE_PLAIN_WALK
+    // The reference build of the worst-case benchmark: every lookup walks for itself.
+    return WalkToSector(start, wanted, header, dataPosition);
+#endif
     // Only IDs of 0 to 255 can be in a header.
     if (!CanMatch(wanted.c) || !CanMatch(wanted.h) || !CanMatch(wanted.r) || !CanMatch(wanted.n)) {
         return false;
