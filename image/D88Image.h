@@ -1,6 +1,11 @@
 // D88Image: reads one D88 file. It indexes the disks in the file, selects one, and finds sectors
-// by their ID within a track. Nothing is cached and nothing is allocated: every read seeks to
-// its track and walks the sector headers, so the object's size is fixed whatever the image.
+// by their ID within a track. Nothing is allocated: the object's size is fixed whatever the
+// image (about 500 KiB, WorkingSizes.h). What it keeps changes no answer, only what it costs:
+// the file is read in blocks, a few of them kept (BlockReader), and a lookup's walk through the
+// headers is made once for its track's start on every disk and remembered (SweepMemo), so a run
+// reads a hostile image a few times over instead of once per lookup. The blocks are read afresh
+// at every SelectDisk; what the sweeps found holds while the file is open, and is forgotten when
+// it is closed. Every answer is the one the plain walk from the track's start gives.
 //
 // Typical use: Open(path); GetDiskCount(); for each disk SelectDisk(i), SetGeometry(first, last)
 // and the reads; Open(nullptr) or destruction closes the file.
