@@ -67,7 +67,7 @@ endfunction()
 
 # Writes `output` in Debian changelog format from the sections "## VERSION (YYYY-MM-DD)" of the
 # Markdown file `markdown`: each "- " item becomes a "  * " item, its continuation lines stay
-# under it. Sets `firstVersion` to the newest version found.
+# under it; an "## Unreleased" section above them is left out. Sets `firstVersion` to the newest version found.
 function(d88cut_debian_changelog markdown output maintainer firstVersion)
     file(READ "${markdown}" text)
     _d88cut_lines("${text}" lines)
@@ -84,6 +84,9 @@ function(d88cut_debian_changelog markdown output maintainer firstVersion)
             if(newest STREQUAL "")
                 set(newest "${version}")
             endif()
+        elseif(line STREQUAL "## Unreleased" AND newest STREQUAL "")
+            # Changes above the newest release, not in any package yet: left out until they get
+            # a version.
         elseif(line MATCHES "^##")
             message(FATAL_ERROR "${markdown}: a release heading must read \"## VERSION (YYYY-MM-DD)\": ${line}")
         elseif(version STREQUAL "" OR line STREQUAL "")

@@ -1,6 +1,3 @@
-// 64-bit offsets for the stdio stream also on 32-bit POSIX systems.
-#define _FILE_OFFSET_BITS 64
-
 #include "ImageFile.h"
 
 #include <cerrno>
@@ -78,6 +75,10 @@ std::int64_t ReadImageFileUpTo(std::FILE* file, std::int64_t position, void* buf
 }
 
 #else
+
+// Images past 2 GiB are read also on 32-bit systems: the build sets _FILE_OFFSET_BITS=64 for
+// every unit (cmake/LargeFiles.cmake).
+static_assert(sizeof(off_t) >= 8, "a 32-bit off_t cannot reach the disks of an image past 2 GiB");
 
 std::FILE* OpenImageFile(const char* path) {
     // Non-blocking, so that a FIFO nobody writes to is refused instead of hanging the run.

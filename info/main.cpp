@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 
 namespace {
 
@@ -72,9 +74,8 @@ int Finish(Output& out, int status) {
     return status;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// The whole run, but for what main() catches.
+int Run(int argc, char** argv) {
     Options options;
     const char* path = nullptr;
     bool optionsDone = false;
@@ -145,4 +146,20 @@ int main(int argc, char** argv) {
         WriteTextReport(report, out);
     }
     return Finish(out, options.check && report.check.anomalies > 0 ? kStatusAnomaly : 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A report may need more memory than the system grants: --tracks on a 43 MB image of 64
+    // disks of 164 tracks of 256 records takes some 160 MB, more than a limit such as
+    // `ulimit -v 100000` allows. That is said, never ended in an abort and a core file.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("d88info: out of memory\n", stderr);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "d88info: %s\n", error.what());
+    }
+    return 1;
 }

@@ -288,9 +288,13 @@ TEST_P(InfoStdout, WriteErrorsAreReported) {
     const std::string image = Write({d88w::SetDisk('A')});
     RunOptions options;
     options.exe = "/bin/sh";
-    const RunResult info = RunTool(
-        {"-c", std::string("exec \"$0\" \"$@\" ") + c.redirect, D88INFO_EXE_PATH, c.option, image},
-        m_work.Path().string(), options);
+    options.hostProgram = true;
+    std::vector<std::string> args = {"-c", std::string("exec \"$@\" ") + c.redirect, "sh"};
+    for (const std::string& word : ToolCommand(D88INFO_EXE_PATH)) {
+        args.push_back(word);
+    }
+    args.insert(args.end(), {c.option, image});
+    const RunResult info = RunTool(args, m_work.Path().string(), options);
     EXPECT_EQ(info.status, c.status);
     EXPECT_EQ(c.err, Text(info.err));
 }
@@ -392,6 +396,60 @@ TEST_F(InfoTest, TracksOfDisksStartingAtOnePlaceAreBounded) {
                   "disk 6: tracks:\n0: more than 256 sectors: "}) {
                 EXPECT_NE(out.find(lines), std::string::npos) << lines;
             }
+        }
+    }
+}
+
+// The largest listing an image can ask for: 64 disks of 164 tracks of 256 records, 43 MB. Under
+// a memory limit d88info says that it ran out, with status 1; it never dies of the exception
+// (an abort and a core file).
+TEST_F(InfoTest, ReportOutgrowingAMemoryLimitIsSaid) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no run fits a limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no run fits a limit";
+#endif
+#endif
+    Disk full;
+    for (int t = 0; t < d88w::kTrackCount; ++t) {
+        full.tracks[t].emplace();
+        full.tracks[t]->sectors.resize(256);
+        for (int i = 0; i < 256; ++i) {
+            d88w::Sector& sector = full.tracks[t]->sectors[i];
+            sector.c = static_cast<std::uint8_t>(t / 2);
+            sector.h = static_cast<std::uint8_t>(t % 2);
+            sector.r = static_cast<std::uint8_t>(i + 1);
+        }
+    }
+    const Bytes disk = d88w::WriteDisk(full);
+    Bytes bytes;
+    for (int i = 0; i < 64; ++i) {
+        bytes.insert(bytes.end(), disk.begin(), disk.end());
+    }
+    const std::string image = m_images.Write("image.d88", bytes);
+
+    RunOptions options;
+    options.exe = D88INFO_EXE_PATH;
+    options.addressSpaceLimit = 100L << 20;
+    // The limit leaves room for the plain report.
+    const RunResult plain = RunTool({image}, m_work.Path().string(), options);
+    EXPECT_EQ(plain.status, 0) << Text(plain.err);
+    EXPECT_NE(Text(plain.out).find("disks: 64\n"), std::string::npos);
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "JSON" : "text");
+        std::vector<std::string> args = {"--tracks", image};
+        if (json) {
+            args.insert(args.begin(), "--json");
+        }
+        const RunResult run = RunTool(args, m_work.Path().string(), options);
+        EXPECT_EQ(run.signal, 0);
+        // A listing that fits is whole; one that does not is said.
+        if (run.status != 0) {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(Text(run.err), "d88info: out of memory\n");
+        } else {
+            EXPECT_EQ(Text(run.err), "");
         }
     }
 }

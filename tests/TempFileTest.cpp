@@ -1,16 +1,21 @@
 // The temporary file of an output file, watched at the moment it is created: whatever another
-// process plants at the very name drawn, the names drawn, and an interrupt that comes right after
-// the create. The tool's calls to open() reach this program's own open() first, which can act at
-// that moment and then opens as the C library does. POSIX only.
+// process plants at the very name drawn, the names drawn, what it is open to, and an interrupt
+// that comes right after the create. The tool's calls to open() and fsetxattr() reach this
+// program's own first, which can act at that moment and then call the C library's. POSIX only.
 #include "CutFileFixture.h"
 #include "Interrupts.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/inotify.h>
+#include <sys/xattr.h>
+#endif
 
 #include <cctype>
 #include <chrono>
@@ -31,6 +36,7 @@ int g_raiseAfterCreate = 0;  // a signal raised as soon as the create returned, 
 std::vector<std::string>* g_created = nullptr; // the names of the creates, if set
 std::vector<int>* g_createModes = nullptr;     // the modes the creates asked for, if set
 std::string g_victim;                          // a planted link's target
+bool g_failAclSet = false;                     // every fsetxattr() fails with EIO
 
 bool IsTempCreate(const char* path, int flags) {
     return (flags & O_CREAT) != 0 && std::strstr(path, ".d88cut-") != nullptr;
@@ -81,6 +87,18 @@ extern "C" int open(const char* path, int flags, ...) {
     return fd;
 }
 
+#ifdef __linux__
+extern "C" int fsetxattr(int fd, const char* attribute, const void* value, size_t size, int flags) {
+    using SetFunction = int (*)(int, const char*, const void*, size_t, int);
+    static const auto realSet = reinterpret_cast<SetFunction>(dlsym(RTLD_NEXT, "fsetxattr"));
+    if (g_failAclSet) {
+        errno = EIO;
+        return -1;
+    }
+    return realSet(fd, attribute, value, size, flags);
+}
+#endif
+
 namespace {
 
 class TempFileTest : public CutFileTest {
@@ -90,6 +108,7 @@ protected:
         g_raiseAfterCreate = 0;
         g_created = nullptr;
         g_createModes = nullptr;
+        g_failAclSet = false;
         CutFileTest::TearDown();
     }
 };
@@ -171,35 +190,268 @@ TEST_F(TempFileTest, ReplacementIsNeverOpenToMoreThanTheFileItReplaces) {
     EXPECT_EQ(status.st_mode & 07777, 0600u) << std::oct << status.st_mode;
 }
 
-TEST_F(TempFileTest, InterruptRightAfterTheCreateLeavesNoFile) {
-    // In a child process with the tool's handlers: SIGTERM comes the moment the temporary file
-    // exists, before the handler can know its name unless the create and the naming happen in
-    // one span with interrupts held. The process must end by SIGTERM, and leave the earlier
-    // file and nothing else.
-    m_work.Write("OUT", ToBytes("old out"));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        InstallInterruptHandlers();
-        g_raiseAfterCreate = SIGTERM;
-        _exit(CutFile("OUT", 0, 0, 0, 1, 1, 0, 3328) ? 0 : 3);
+unsigned StatusOf(const fs::path& path, struct stat& status) {
+    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+    return static_cast<unsigned>(status.st_mode & 07777);
+}
+
+TEST_F(TempFileTest, ReplacementKeepsTheOwnerAndGroupWhenRunAsRoot) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can give the earlier file to another user and group";
     }
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            ADD_FAILURE() << "the child did not end";
-            break;
+    // root cutting into a user's directory: the user's file stays the user's, in its group,
+    // and is never open to root's group or anyone else on the way.
+    const std::string out = m_work.Write("OUT", ToBytes("old out"));
+    ASSERT_EQ(chown(out.c_str(), 54321, 12345), 0);
+    ASSERT_EQ(chmod(out.c_str(), 0640), 0);
+    std::vector<int> modes;
+    g_createModes = &modes;
+    ASSERT_TRUE(Cut(0, 256)) << m_err;
+    g_createModes = nullptr;
+    ASSERT_EQ(modes.size(), 1u);
+    EXPECT_EQ(modes[0] & 077, 0) << std::oct << modes[0];
+    struct stat status {};
+    EXPECT_EQ(StatusOf(out, status), 0640u) << std::oct << status.st_mode;
+    EXPECT_EQ(status.st_uid, 54321u);
+    EXPECT_EQ(status.st_gid, 12345u);
+    EXPECT_TRUE(BytesEqual(Expected(0, 256), ReadFileBytes(out)));
+}
+
+#ifdef __linux__
+
+TEST_F(TempFileTest, LookingAtTheEarlierFileNeverOpensIt) {
+    // A program watching the file (an indexer, a sync client) or holding a lease on it (Samba)
+    // sees it replaced, never opened or written in place.
+    const std::string out = m_work.Write("OUT", ToBytes("old out"));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, out.c_str(), IN_OPEN | IN_CLOSE_WRITE | IN_MODIFY), 0);
+    ASSERT_TRUE(Cut(0, 256)) << m_err;
+    alignas(inotify_event) char events[4096];
+    std::uint32_t seen = 0;
+    for (ssize_t size; (size = read(watch, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < size;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            seen |= event->mask;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
+    close(watch);
+    EXPECT_EQ(seen & (IN_OPEN | IN_CLOSE_WRITE | IN_MODIFY), 0u) << std::hex << seen;
+    EXPECT_TRUE(BytesEqual(Expected(0, 256), ReadFileBytes(out)));
+}
+
+// A POSIX ACL as Linux keeps it in an extended attribute: version 2, then entries of tag,
+// permissions and id, little-endian, sorted by tag and id.
+struct AclEntry {
+    std::uint16_t tag;
+    std::uint16_t permissions;
+    std::uint32_t id;
+};
+constexpr std::uint16_t kOwnerEntry = 0x01, kUserEntry = 0x02, kGroupEntry = 0x04,
+                        kMaskEntry = 0x10, kOtherEntry = 0x20;
+constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+constexpr std::uint32_t kDaemon = 1; // the user daemon on Debian
+
+std::string AclBytes(const std::vector<AclEntry>& entries) {
+    std::string bytes;
+    const auto put = [&bytes](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) {
+            bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+    };
+    put(2, 4);
+    for (const AclEntry& entry : entries) {
+        put(entry.tag, 2);
+        put(entry.permissions, 2);
+        put(entry.id, 4);
+    }
+    return bytes;
+}
+
+// The access ACL of `path`, or "" when it has none.
+std::string AccessAcl(const fs::path& path) {
+    char value[1024];
+    const ssize_t size = lgetxattr(path.c_str(), "system.posix_acl_access", value, sizeof value);
+    EXPECT_TRUE(size >= 0 || errno == ENODATA) << std::strerror(errno);
+    return size > 0 ? std::string(value, static_cast<std::size_t>(size)) : "";
+}
+
+// 0600 and the user daemon may read: 0640 in the mode bits, yet the owning group may not.
+const std::string kDaemonReads = AclBytes({{kOwnerEntry, 6, kNoId},
+                                           {kUserEntry, 4, kDaemon},
+                                           {kGroupEntry, 0, kNoId},
+                                           {kMaskEntry, 4, kNoId},
+                                           {kOtherEntry, 0, kNoId}});
+// What a directory gives every new file: the user daemon may do anything.
+const std::string kDaemonDefault = AclBytes({{kOwnerEntry, 7, kNoId},
+                                             {kUserEntry, 7, kDaemon},
+                                             {kGroupEntry, 5, kNoId},
+                                             {kMaskEntry, 7, kNoId},
+                                             {kOtherEntry, 0, kNoId}});
+
+struct AclCase {
+    const char* what;
+    unsigned oldMode;
+    std::string oldAcl;       // the earlier file's, or ""
+    std::string directoryAcl; // the directory's default ACL, or ""
+    bool aclSetFails;
+    unsigned mode; // the new file's
+    std::string acl;
+};
+
+void PrintTo(const AclCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class ReplacedAcls : public TempFileTest, public ::testing::WithParamInterface<AclCase> {};
+
+TEST_P(ReplacedAcls, AreThoseOfTheEarlierFileOrNarrower) {
+    const AclCase& c = GetParam();
+    const std::string out = m_work.Write("OUT", ToBytes("old out"));
+    ASSERT_EQ(chmod(out.c_str(), c.oldMode), 0);
+    if (!c.oldAcl.empty() && setxattr(out.c_str(), "system.posix_acl_access", c.oldAcl.data(),
+                                      c.oldAcl.size(), 0) != 0) {
+        if (errno == ENOTSUP) {
+            GTEST_SKIP() << "the scratch directory's file system keeps no ACLs";
+        }
+        FAIL() << "cannot set the ACL: " << std::strerror(errno);
+    }
+    if (!c.directoryAcl.empty() && setxattr(m_work.Path().c_str(), "system.posix_acl_default",
+                                            c.directoryAcl.data(), c.directoryAcl.size(), 0) != 0) {
+        if (errno == ENOTSUP) {
+            GTEST_SKIP() << "the scratch directory's file system keeps no ACLs";
+        }
+        FAIL() << "cannot set the default ACL: " << std::strerror(errno);
+    }
+    g_failAclSet = c.aclSetFails;
+    ASSERT_TRUE(Cut(0, 256)) << m_err;
+    g_failAclSet = false;
+    EXPECT_EQ(m_err, "");
+    struct stat status {};
+    EXPECT_EQ(StatusOf(out, status), c.mode) << std::oct << status.st_mode;
+    EXPECT_EQ(AccessAcl(out), c.acl);
+    EXPECT_TRUE(BytesEqual(Expected(0, 256), ReadFileBytes(out)));
+    EXPECT_EQ(WorkFiles(), std::set<std::string>{"OUT"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplacedAcls,
+    ::testing::Values(AclCase{"the earlier file's ACL is kept", 0600, kDaemonReads, "", false, 0640,
+                              kDaemonReads},
+                      // A plain create keeps the earlier file's ACL, not the directory's default.
+                      AclCase{"a directory's default ACL is not added", 0640, "", kDaemonDefault,
+                              false, 0640, ""},
+                      AclCase{"an ACL that cannot be set leaves only the owner's bits", 0600,
+                              kDaemonReads, "", true, 0600, ""}),
+    [](const auto& info) { return CaseName(info.param.what); });
+
+#endif
+
+// --- Interrupts --------------------------------------------------------------------------------
+
+struct SignalCase {
+    const char* what;
+    int sig;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+// Every signal whose default action ends a process, but the uncatchable SIGKILL and SIGSTOP
+// and the SIGPIPE and SIGXFSZ the tool ignores.
+std::vector<SignalCase> EndingSignalCases() {
+    std::vector<SignalCase> cases = {
+        {"SIGHUP", SIGHUP},   {"SIGINT", SIGINT},       {"SIGQUIT", SIGQUIT},
+        {"SIGILL", SIGILL},   {"SIGTRAP", SIGTRAP},     {"SIGABRT", SIGABRT},
+        {"SIGBUS", SIGBUS},   {"SIGFPE", SIGFPE},       {"SIGUSR1", SIGUSR1},
+        {"SIGSEGV", SIGSEGV}, {"SIGUSR2", SIGUSR2},     {"SIGALRM", SIGALRM},
+        {"SIGTERM", SIGTERM}, {"SIGXCPU", SIGXCPU},     {"SIGVTALRM", SIGVTALRM},
+        {"SIGPROF", SIGPROF}, {"SIGSYS", SIGSYS},
+#ifdef __linux__
+        {"SIGIO", SIGIO},     {"SIGSTKFLT", SIGSTKFLT}, {"SIGPWR", SIGPWR},
+#endif
+    };
+#ifdef SIGRTMIN
+    cases.insert(cases.end(),
+                 {{"SIGRTMIN", SIGRTMIN}, {"SIGRTMIN_1", SIGRTMIN + 1}, {"SIGRTMAX", SIGRTMAX}});
+#endif
+    return cases;
+}
+
+class EndingSignals : public TempFileTest, public ::testing::WithParamInterface<SignalCase> {
+protected:
+    // Cuts OUT in a child process with the tool's handlers, the signal raised the moment the
+    // temporary file exists: before the handler can know its name unless the create and the
+    // naming happen in one span with interrupts held. With `ignored`, the signal is ignored
+    // before the handlers are installed, as nohup does. Returns the child's wait status; exit
+    // status 4 says a handler was in place before the tool's (a sanitizer's).
+    int CutInChild(bool ignored) {
+        m_work.Write("OUT", ToBytes("old out"));
+        const int sig = GetParam().sig;
+        const pid_t child = fork();
+        EXPECT_GE(child, 0);
+        if (child == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            // No core file in the working directory, which must hold OUT alone.
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            struct sigaction before {};
+            sigaction(sig, nullptr, &before);
+            if (before.sa_handler != SIG_DFL) {
+                _exit(4);
+            }
+            if (ignored) {
+                signal(sig, SIG_IGN);
+            }
+            InstallInterruptHandlers();
+            g_raiseAfterCreate = sig;
+            _exit(CutFile("OUT", 0, 0, 0, 1, 1, 0, 3328) ? 0 : 3);
+        }
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                ADD_FAILURE() << "the child did not end";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return status;
+    }
+};
+
+constexpr char kHandledBefore[] = "a handler of the test program's runtime (a sanitizer's) has "
+                                  "the signal, and the tool leaves it there";
+
+TEST_P(EndingSignals, RightAfterTheCreateLeaveNoFile) {
+    // The process ends by the signal, as its default action would end it, and leaves the
+    // earlier file and nothing else.
+    const int status = CutInChild(false);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 4) {
+        GTEST_SKIP() << kHandledBefore;
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam().sig)
         << "status " << status << (WIFEXITED(status) ? ", exited" : "");
     EXPECT_EQ(WorkFiles(), std::set<std::string>{"OUT"});
     EXPECT_TRUE(BytesEqual(ToBytes("old out"), ReadFileBytes(m_work.Path() / "OUT")));
 }
+
+TEST_P(EndingSignals, IgnoredAtStartStayIgnored) {
+    // As under nohup: the signal changes nothing, and the file is cut.
+    const int status = CutInChild(true);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 4) {
+        GTEST_SKIP() << kHandledBefore;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(WorkFiles(), std::set<std::string>{"OUT"});
+    EXPECT_TRUE(BytesEqual(Expected(0, 3328), ReadFileBytes(m_work.Path() / "OUT")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EndingSignals, ::testing::ValuesIn(EndingSignalCases()),
+                         [](const auto& info) { return std::string(info.param.what); });

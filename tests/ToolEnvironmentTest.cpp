@@ -3,12 +3,17 @@
 // and interrupts at any moment. The files are always either the earlier ones or whole new ones.
 #include "ToolFixture.h"
 
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -55,7 +60,7 @@ class InputKinds : public ToolTest, public ::testing::WithParamInterface<InputCa
 
 TEST_P(InputKinds, OnlyAFileThatCanBePositionedIsRead) {
     const InputKind kind = GetParam().kind;
-    if (ToolRunsEmulated() && kind != InputKind::Directory) {
+    if (ToolIsWindowsProgram() && kind != InputKind::Directory) {
         GTEST_SKIP() << (kind == InputKind::Fifo ? kControlBytesName : kPosixPath);
     }
     // Small enough to sit in a pipe whole.
@@ -207,7 +212,7 @@ TEST_F(ToolTest, PlantedNamesAreNeverOpenedOrFollowed) {
 // --- Permissions -------------------------------------------------------------------------------
 
 TEST_F(ToolTest, PermissionBitsAreThoseOfAPlainCreate) {
-    if (ToolRunsEmulated()) {
+    if (ToolIsWindowsProgram()) {
         GTEST_SKIP() << "Windows keeps no POSIX permission bits";
     }
     // New files get 0666 less the umask; replaced ones keep their own bits, even bits the
@@ -240,7 +245,7 @@ TEST_F(ToolTest, PermissionBitsAreThoseOfAPlainCreate) {
 class UnprivilegedRun : public ToolTest {
 protected:
     void SetUp() override {
-        if (ToolRunsEmulated()) {
+        if (ToolIsWindowsProgram()) {
             GTEST_SKIP() << "Windows keeps no POSIX permission bits";
         }
         std::string why;
@@ -274,6 +279,65 @@ TEST_F(UnprivilegedRun, FileTheUserMayNotWriteIsNotReplaced) {
     ExpectSetFiles(diskA, {"DRIVER"});
     EXPECT_EQ(WorkFiles(), kAllFiles);
 }
+
+// What nobody's run keeps of a DRIVER in a directory anybody may write: the group, where
+// nobody is in it; else only the owner's bits, so that nobody's own group cannot read what the
+// earlier file's group alone could.
+struct GroupCase {
+    const char* what;
+    bool ownedByNobody; // else by root
+    unsigned oldMode;
+    bool inGroup; // nobody is in the earlier file's group
+    bool groupKept;
+    unsigned mode;
+};
+
+void PrintTo(const GroupCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class ReplacedGroups : public UnprivilegedRun, public ::testing::WithParamInterface<GroupCase> {};
+
+TEST_P(ReplacedGroups, NeverOpenTheFileToAnotherGroup) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "the earlier file must belong to a group of nobody's: needs root to set up";
+    }
+    const GroupCase& c = GetParam();
+    constexpr gid_t kGroup = 4242; // no group of nobody's own
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const uid_t nobodyUid = nobody->pw_uid;
+    const gid_t nobodyGid = nobody->pw_gid;
+    ASSERT_NE(nobodyGid, kGroup);
+    PutOldFile("DRIVER", "old driver");
+    ASSERT_EQ(chown(InWork("DRIVER").c_str(), c.ownedByNobody ? nobodyUid : 0, kGroup), 0);
+    fs::permissions(InWork("DRIVER"), static_cast<fs::perms>(c.oldMode));
+    fs::permissions(m_work.Path(), static_cast<fs::perms>(0777));
+    fs::permissions(m_images.Path(), static_cast<fs::perms>(0755));
+    const Disk diskA = d88w::SetDisk('A');
+    const std::string image = WriteImage(d88w::WriteImage({diskA}));
+    fs::permissions(image, static_cast<fs::perms>(0644));
+    RunOptions options;
+    options.unprivileged = true;
+    options.extraGroup = c.inGroup ? static_cast<long>(kGroup) : -1;
+    const RunResult run = RunTool({image}, Work(), options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.err.empty()) << std::string(run.err.begin(), run.err.end());
+    ExpectSetFiles(diskA);
+    struct stat status {};
+    ASSERT_EQ(lstat(InWork("DRIVER").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, c.mode) << std::oct << status.st_mode;
+    EXPECT_EQ(status.st_uid, nobodyUid);
+    EXPECT_EQ(status.st_gid, c.groupKept ? kGroup : nobodyGid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplacedGroups,
+    ::testing::Values(GroupCase{"a group nobody is in is kept", true, 0640, true, true, 0640},
+                      // The group could read and write it, others only write.
+                      GroupCase{"a group nobody is not in leaves only the owner's bits", false,
+                                0662, false, false, 0600}),
+    [](const auto& info) { return CaseName(info.param.what); });
 
 // What the directory refuses: in a sticky directory (as /tmp), a file of another user's cannot
 // be replaced by a rename even where it may be written, and a directory the user may not write
@@ -330,6 +394,55 @@ INSTANTIATE_TEST_SUITE_P(
                                   {}}),
     [](const auto& info) { return CaseName(info.param.what); });
 
+#ifdef __linux__
+
+namespace {
+
+volatile std::sig_atomic_t g_leaseBreaks = 0;
+
+extern "C" void OnLeaseBreak(int) {
+    g_leaseBreaks = g_leaseBreaks + 1;
+}
+
+} // namespace
+
+TEST_F(ToolTest, ALeaseOnAnEarlierFileIsNeitherBrokenNorInTheWay) {
+    if (ToolIsWindowsProgram()) {
+        GTEST_SKIP() << "a Linux lease means nothing to the Windows program wine runs";
+    }
+    // Samba's kernel oplocks and some indexers hold a read lease on files they serve: the run
+    // replaces DRIVER without ever opening it, so the holder is not told to let go, and the
+    // file is not refused as "Resource temporarily unavailable".
+    PutOldFile("DRIVER", "old driver");
+    const int fd = open(InWork("DRIVER").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct sigaction breaks {};
+    breaks.sa_handler = OnLeaseBreak;
+    sigemptyset(&breaks.sa_mask);
+    struct sigaction before {};
+    ASSERT_EQ(sigaction(SIGIO, &breaks, &before), 0);
+    g_leaseBreaks = 0;
+    if (fcntl(fd, F_SETLEASE, F_RDLCK) != 0) {
+        const int error = errno;
+        close(fd);
+        sigaction(SIGIO, &before, nullptr);
+        GTEST_SKIP() << "no read lease can be taken here: " << std::strerror(error);
+    }
+    const Disk diskA = d88w::SetDisk('A');
+    const RunResult run = RunOn({diskA});
+    const int lease = fcntl(fd, F_GETLEASE);
+    fcntl(fd, F_SETLEASE, F_UNLCK);
+    close(fd);
+    sigaction(SIGIO, &before, nullptr);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.err.empty()) << std::string(run.err.begin(), run.err.end());
+    ExpectSetFiles(diskA);
+    EXPECT_EQ(lease, F_RDLCK);
+    EXPECT_EQ(g_leaseBreaks, 0);
+}
+
+#endif
+
 // --- Runs at the same time ---------------------------------------------------------------------
 
 TEST_F(ToolTest, ConcurrentRunsInOneDirectoryEachWriteWholeFiles) {
@@ -339,7 +452,8 @@ TEST_F(ToolTest, ConcurrentRunsInOneDirectoryEachWriteWholeFiles) {
     const Disk second = AlteredCopy(first);
     const std::string firstPath = WriteImage(d88w::WriteImage({first}), "first.d88");
     const std::string secondPath = WriteImage(d88w::WriteImage({second}), "second.d88");
-    const int rounds = ToolRunsEmulated() ? 3 : 25;
+    // An emulator starts each run far more slowly.
+    const int rounds = ToolEmulator().empty() ? 25 : 3;
     constexpr int kPairsPerRound = 4;
     for (int round = 0; round < rounds; ++round) {
         std::vector<std::unique_ptr<ToolRun>> runs;
@@ -365,12 +479,13 @@ TEST_F(ToolTest, ConcurrentRunsInOneDirectoryEachWriteWholeFiles) {
 // --- Interrupts --------------------------------------------------------------------------------
 
 TEST_F(ToolTest, InterruptsLeaveNoStrayFileAndNoPartialFile) {
-    if (ToolRunsEmulated()) {
+    if (ToolIsWindowsProgram()) {
         GTEST_SKIP() << kPosixSignals;
     }
     // Many runs, each sent an ending signal (Ctrl-C, kill, a closed terminal, Ctrl-\, a timer,
-    // a user signal, a CPU-time limit) at a random moment from its start to a little past its
-    // usual end. Each working directory holds earlier files of every name.
+    // a user signal, a CPU-time limit, a power failure, an abort, a real-time signal) at a
+    // random moment from its start to a little past its usual end. Each working directory
+    // holds earlier files of every name.
     const Disk diskA = d88w::SetDisk('A');
     const std::string image = WriteImage(d88w::WriteImage({diskA}));
     const auto started = std::chrono::steady_clock::now();
@@ -381,7 +496,8 @@ TEST_F(ToolTest, InterruptsLeaveNoStrayFileAndNoPartialFile) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     std::uniform_int_distribution<long long> moment(0, (usual * 3 / 2).count());
-    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGXCPU};
+    const int signals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGALRM,
+                           SIGUSR1, SIGXCPU, SIGPWR, SIGABRT, SIGRTMIN};
     constexpr int kWaves = 50;
     constexpr int kRunsPerWave = 12;
     for (int wave = 0; wave < kWaves; ++wave) {
@@ -416,6 +532,8 @@ TEST_F(ToolTest, InterruptsLeaveNoStrayFileAndNoPartialFile) {
             } else {
                 EXPECT_EQ(result.status, 0);
             }
+            // Under qemu-user the emulator's own line on a signal that dumps core is no word of
+            // the tool's: the runner keeps it apart (RunResult::emulatorNote).
             EXPECT_TRUE(result.err.empty()) << std::string(result.err.begin(), result.err.end());
             std::set<std::string> names;
             for (const auto& entry : fs::directory_iterator(dirs[index]->Path())) {

@@ -48,14 +48,57 @@ std::string CopyNobodyCanRun(const std::string& exe) {
     return copies.emplace(exe, copy.string()).first->second;
 }
 
+// The words put in front of the tool: D88CUT_EMULATOR's, else the build's own (qemu-user in a
+// build for another CPU, see cmake/linux-cross.cmake), else none.
 std::vector<std::string> EmulatorWords() {
     std::vector<std::string> words;
     const char* emulator = std::getenv("D88CUT_EMULATOR");
-    std::istringstream in(emulator != nullptr ? emulator : "");
+    std::istringstream in(emulator != nullptr ? emulator : D88CUT_EXE_EMULATOR);
     for (std::string word; in >> word;) {
         words.push_back(word);
     }
     return words;
+}
+
+// What D88CUT_EMULATOR runs the tool as. A run under an emulator that does not say is no run:
+// a Windows program is spared the POSIX-only tests, a POSIX one must not be.
+const char* EmulatedPlatform() {
+    const char* platform = std::getenv("D88CUT_EMULATED_PLATFORM");
+    if (platform != nullptr) {
+        return platform;
+    }
+    // The build's own emulator runs the POSIX programs this build made.
+    return std::getenv("D88CUT_EMULATOR") == nullptr ? "posix" : "";
+}
+
+bool EmulatedPlatformKnown() {
+    const std::string platform = EmulatedPlatform();
+    return EmulatorWords().empty() || platform == "windows" || platform == "posix";
+}
+
+bool ToolRunsUnderQemu() {
+    return ToolEmulator().rfind("qemu-", 0) == 0;
+}
+
+// qemu-user writes a line of its own on the guest's standard error when a signal that dumps core
+// (as SIGQUIT) ends the guest: "qemu: uncaught target signal 3 (Quit) - core dumped". Only that
+// line, last and for the very signal that ended the run, is taken out.
+void TakeEmulatorNote(RunResult& result) {
+    if (result.signal == 0 || !ToolRunsUnderQemu()) {
+        return;
+    }
+    const std::string head = "qemu: uncaught target signal " + std::to_string(result.signal) + " (";
+    const std::string tail = ") - core dumped\n";
+    const std::string err(result.err.begin(), result.err.end());
+    const std::size_t start = err.rfind(head);
+    if (start == std::string::npos || (start > 0 && err[start - 1] != '\n') ||
+        err.size() < start + head.size() + tail.size() ||
+        err.compare(err.size() - tail.size(), tail.size(), tail) != 0 ||
+        err.find('\n', start) != err.size() - 1) {
+        return;
+    }
+    result.emulatorNote = err.substr(start);
+    result.err.resize(start);
 }
 
 constexpr std::size_t kPipeCapacity = 65536;
@@ -132,8 +175,23 @@ void ResetSignals() {
 
 } // namespace
 
-bool ToolRunsEmulated() {
-    return !EmulatorWords().empty();
+std::vector<std::string> ToolCommand(const std::string& exe) {
+    std::vector<std::string> words = EmulatorWords();
+    words.push_back(exe);
+    return words;
+}
+
+std::string ToolEmulator() {
+    const std::vector<std::string> words = EmulatorWords();
+    return words.empty() ? "" : std::filesystem::path(words[0]).filename().string();
+}
+
+bool ToolGetsArgumentZero() {
+    return ToolEmulator().empty() || ToolRunsUnderQemu();
+}
+
+bool ToolIsWindowsProgram() {
+    return std::string(EmulatedPlatform()) == "windows";
 }
 
 bool ToolWritesCrLf() {
@@ -163,20 +221,31 @@ bool CanRunUnprivileged(std::string& why) {
 ToolRun::ToolRun(const std::vector<std::string>& args, const std::string& cwd,
                  const RunOptions& options)
     : m_shared(options.stdoutKind == StdoutKind::SharedWithStderr) {
+    if (!EmulatedPlatformKnown()) {
+        ADD_FAILURE() << "D88CUT_EMULATOR is set: say what it runs the tool as, with "
+                         "D88CUT_EMULATED_PLATFORM=windows or D88CUT_EMULATED_PLATFORM=posix";
+        return;
+    }
     // The streams go to files outside the working directory, so that reading them can never
     // block the child and the directory holds only what the tool wrote.
     const std::string outPath = (m_capture.Path() / "stdout").string();
     const std::string errPath = (m_capture.Path() / "stderr").string();
 
-    // Under an emulator, argument 0 is the emulator's own; the tool sees whatever it makes of
-    // the tool's path.
     const bool dropRoot = options.unprivileged && geteuid() == 0;
     std::string exe = options.exe.empty() ? ToolPath() : options.exe;
     if (dropRoot) {
         exe = CopyNobodyCanRun(exe);
     }
-    std::vector<std::string> words = EmulatorWords();
+    std::vector<std::string> words;
+    if (!options.hostProgram) {
+        words = EmulatorWords();
+    }
     const bool emulated = !words.empty();
+    // Under an emulator, argument 0 is the emulator's own: qemu-user is told the tool's (-0);
+    // under wine the tool sees whatever wine makes of its path.
+    if (emulated && ToolGetsArgumentZero() && !options.argv0.empty()) {
+        words.insert(words.end(), {"-0", options.argv0});
+    }
     words.push_back(emulated || options.argv0.empty() ? exe : options.argv0);
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -235,10 +304,20 @@ ToolRun::ToolRun(const std::vector<std::string>& args, const std::string& cwd,
                 _exit(126);
             }
         }
+        if (options.addressSpaceLimit >= 0) {
+            const rlimit limit{static_cast<rlim_t>(options.addressSpaceLimit),
+                               static_cast<rlim_t>(options.addressSpaceLimit)};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) {
+                _exit(126);
+            }
+        }
         if (options.openFiles >= 0 && !LimitOpenFiles(options.openFiles, openMax)) {
             _exit(126);
         }
-        if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) {
+        const auto extraGroup = static_cast<gid_t>(options.extraGroup);
+        const std::size_t groups = options.extraGroup >= 0 ? 1 : 0;
+        if (dropRoot &&
+            (setgroups(groups, &extraGroup) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) {
             _exit(125);
         }
         execvp(program.c_str(), argv.data());
@@ -295,6 +374,7 @@ RunResult ToolRun::Wait() {
     result.out = ReadFileBytes(m_capture.Path() / "stdout");
     if (!m_shared) {
         result.err = ReadFileBytes(m_capture.Path() / "stderr");
+        TakeEmulatorNote(result);
     }
     return result;
 }

@@ -14,6 +14,10 @@ struct RunResult {
     int signal = 0;  // the signal that ended the process, or 0
     Bytes out;
     Bytes err;
+    // What the emulator itself wrote on the tool's standard error, taken out of `err`: qemu-user's
+    // "qemu: uncaught target signal 3 (Quit) - core dumped" when a signal that dumps core ended
+    // the tool. Nothing else is ever taken out.
+    std::string emulatorNote;
 };
 
 // Where the tool's standard output goes.
@@ -28,7 +32,10 @@ enum class StdoutKind {
 struct RunOptions {
     // The program to run; d88cut when empty.
     std::string exe;
-    // Argument 0 as the tool sees it; the tool's path when empty. Ignored under an emulator.
+    // `exe` is one of the host's own programs (a shell), started without the emulator; what it
+    // starts of this build's goes through ToolCommand.
+    bool hostProgram = false;
+    // Argument 0 as the tool sees it; the tool's path when empty. Ignored under wine.
     std::string argv0;
     // A file-size limit in bytes for the run (RLIMIT_FSIZE, as `ulimit -f` sets it); none if
     // < 0. SIGXFSZ keeps its default action, as in a shell: the tool must ignore it itself.
@@ -42,10 +49,15 @@ struct RunOptions {
     // descriptor is closed and RLIMIT_NOFILE (as `ulimit -n` sets it) set to 3 more than this;
     // no limit if < 0.
     int openFiles = -1;
+    // A limit in bytes on the run's address space (RLIMIT_AS, as `ulimit -v` sets it); none
+    // if < 0.
+    long addressSpaceLimit = -1;
     // The run's umask, when >= 0.
     int umask = -1;
     // Run as the user nobody when the tests run as root (see CanRunUnprivileged).
     bool unprivileged = false;
+    // With unprivileged, as root: a group nobody is in besides its own, if >= 0.
+    long extraGroup = -1;
 };
 
 // One run of the tool, started at construction. Every signal starts at its default action and
@@ -71,16 +83,28 @@ private:
 };
 
 // Runs d88cut (or options.exe) with `args` in the directory `cwd` and waits for it. The tool is
-// the one this build made, or the one named by D88CUT_EXE; D88CUT_EMULATOR (words separated by
-// spaces) is put in front of it, for a Windows build run under wine.
+// the one this build made, or the one named by D88CUT_EXE. D88CUT_EMULATOR (words separated by
+// spaces) is put in front of it, and D88CUT_EMULATED_PLATFORM says what it runs the tool as:
+// "windows" (a Windows build under wine) or "posix" (a Linux build for another CPU under
+// qemu-user). Without D88CUT_EMULATOR, a build for another CPU puts its own qemu-user there.
 RunResult RunTool(const std::vector<std::string>& args, const std::string& cwd,
                   const RunOptions& options = {});
+
+// The words that start one of this build's programs from a shell: the emulator's, then `exe`.
+std::vector<std::string> ToolCommand(const std::string& exe);
 
 // Whether a run with RunOptions::unprivileged is possible; if not, `why` says so.
 bool CanRunUnprivileged(std::string& why);
 
-// Whether the tool runs under an emulator (D88CUT_EMULATOR is set).
-bool ToolRunsEmulated();
+// The emulator's name (the file name of D88CUT_EMULATOR's program: "wine", "qemu-s390x-static"),
+// or empty when the tool runs natively.
+std::string ToolEmulator();
+// Whether the tool sees the argument 0 it is given (RunOptions::argv0): natively and under
+// qemu-user, not under wine.
+bool ToolGetsArgumentZero();
+// Whether the tool under test is a Windows program (D88CUT_EMULATED_PLATFORM=windows): no POSIX
+// permission bits, paths or signals reach it.
+bool ToolIsWindowsProgram();
 // Whether the tool under test ends its console lines with CR LF (D88CUT_CRLF=1).
 bool ToolWritesCrLf();
 // The lines joined with the tool's line end, each line ended by it.

@@ -2,6 +2,10 @@
 // exit status, and every file it leaves in its working directory.
 #include "ToolFixture.h"
 
+#include <cstdint>
+#include <fstream>
+#include <map>
+
 using namespace testsupport;
 using d88w::FindSector;
 using d88w::RemoveSector;
@@ -30,8 +34,8 @@ TEST_F(ToolTest, WrongArgumentCountPrintsUsageWithArgumentZero) {
         const RunResult run = RunTool(args, Work(), options);
         EXPECT_EQ(run.status, 1);
         EXPECT_TRUE(run.out.empty());
-        if (ToolRunsEmulated()) {
-            // Under an emulator the tool's argument 0 is the emulator's rendering of its path.
+        if (!ToolGetsArgumentZero()) {
+            // Under wine the tool's argument 0 is wine's rendering of its path.
             const std::string err(run.err.begin(), run.err.end());
             EXPECT_EQ(err.rfind("Usage: ", 0), 0u) << err;
             const std::string end = ToolWritesCrLf() ? "\r\n" : "\n";
@@ -63,6 +67,35 @@ TEST_F(ToolTest, CompleteSetIsRecognisedAndDiskAIsCut) {
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(BytesEqual(ConsoleLines(Join({kDiskALines, {kDiskB, kDiskC}})), run.out));
     EXPECT_TRUE(run.err.empty());
+    ExpectSetFiles(diskA);
+    EXPECT_EQ(WorkFiles(), kAllFiles) << "no temporary file may be left behind";
+}
+
+// Earlier files past what a signed 32-bit file size holds, as a disk's whole dump left under an
+// output's name: a 32-bit build without large-file calls cannot even look at them to replace
+// them. Sparse, so they take no room.
+TEST_F(ToolTest, EarlierFilesPastTwoGibAreReplaced) {
+    const std::map<std::string, std::uint64_t> oldSizes = {
+        {"DRIVER", std::uint64_t{1} << 31},       // the first size a signed 32-bit one misses
+        {"MUS00", (std::uint64_t{1} << 32) + 1}}; // past 32 bits altogether
+    for (const auto& [name, size] : oldSizes) {
+        std::ofstream out(InWork(name), std::ios::binary);
+        out << "old " << name;
+        out.seekp(static_cast<std::streamoff>(size - 1));
+        out.put('\xE5');
+        out.close();
+        ASSERT_TRUE(out.good()) << "cannot write a sparse file of " << size << " bytes here";
+    }
+    const Disk diskA = d88w::SetDisk('A');
+    const RunResult run = RunOn({diskA});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(BytesEqual(ConsoleLines(kDiskALines), run.out));
+    EXPECT_TRUE(run.err.empty()) << std::string(run.err.begin(), run.err.end());
+    for (const auto& [name, size] : oldSizes) {
+        // Read back only once it is no longer the earlier file, which no 32-bit memory holds.
+        std::ifstream in(InWork(name), std::ios::binary | std::ios::ate);
+        ASSERT_NE(static_cast<std::uint64_t>(in.tellg()), size) << name << " was not replaced";
+    }
     ExpectSetFiles(diskA);
     EXPECT_EQ(WorkFiles(), kAllFiles) << "no temporary file may be left behind";
 }
@@ -283,8 +316,8 @@ TEST_F(ToolTest, DirectoryInAFilesPlaceIsReportedAndTheRestIsCut) {
 }
 
 TEST_F(ToolTest, WriteFailureIsReportedAndKeepsTheEarlierFile) {
-    if (ToolRunsEmulated()) {
-        GTEST_SKIP() << "RLIMIT_FSIZE does not reach a Windows program under an emulator";
+    if (ToolIsWindowsProgram()) {
+        GTEST_SKIP() << "RLIMIT_FSIZE does not reach a Windows program under " << ToolEmulator();
     }
     const Disk diskA = d88w::SetDisk('A');
     PutOldFile("DRIVER", "old driver");

@@ -25,7 +25,7 @@ echo "== reader tests under wine"
 ctest --test-dir build-win --output-on-failure -j "$jobs" --timeout 300
 
 echo "== end-to-end tests of d88cut.exe under wine"
-D88CUT_EXE="$PWD/build-win/d88cut.exe" D88CUT_EMULATOR=wine D88CUT_CRLF=1 build/d88cut_e2e_tests
+D88CUT_EXE="$PWD/build-win/d88cut.exe" D88CUT_EMULATOR=wine D88CUT_EMULATED_PLATFORM=windows D88CUT_CRLF=1 build/d88cut_e2e_tests
 
 echo "== Windows and Linux builds cut the same bytes"
 build/d88-sample-set "$scratch/set.d88"

@@ -74,11 +74,29 @@ void ReleaseInterrupts() {
 
 namespace {
 
-// Every signal whose default action ends the process and that a user or the system sends to
-// end a run: Ctrl-C and Ctrl-\, kill, a closed terminal, a CPU-time limit (`ulimit -t`), timers
-// and the user signals that a supervisor may send.
-constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGALRM,
-                                  SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
+// Every signal whose default action ends the process, but for SIGKILL and SIGSTOP, which no
+// program can catch, and SIGPIPE and SIGXFSZ, which the tool ignores. Not only Ctrl-C and
+// Ctrl-\, kill, a closed terminal and a CPU-time limit (`ulimit -t`): a UPS daemon or init sends
+// SIGPWR, supervisors use the user and real-time signals, abort() raises SIGABRT, a seccomp
+// filter SIGSYS; whatever ends the run takes its temporary file with it.
+// clang-format off
+constexpr int kEndingSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGUSR1,
+    SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef __linux__
+    SIGIO, // ignored by default on the BSDs and macOS
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
+// clang-format on
 sigset_t g_maskBefore;
 
 sigset_t EndingSignals() {
@@ -87,6 +105,12 @@ sigset_t EndingSignals() {
     for (const int sig : kEndingSignals) {
         sigaddset(&set, sig);
     }
+#ifdef SIGRTMIN
+    // Known only at run time: the C library keeps the first few for itself.
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+        sigaddset(&set, sig);
+    }
+#endif
     return set;
 }
 
@@ -108,12 +132,19 @@ extern "C" void OnEndingSignal(int sig) {
 void InstallInterruptHandlers() {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
+    const sigset_t ending = EndingSignals();
     struct sigaction action {};
     action.sa_handler = OnEndingSignal;
-    action.sa_mask = EndingSignals();
-    for (const int sig : kEndingSignals) {
+    action.sa_mask = ending;
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (sigismember(&ending, sig) != 1) {
+            continue;
+        }
+        // Only a signal at its default action: one ignored when the tool started (nohup, a
+        // background job) stays ignored, and one a runtime already handles (a sanitizer's
+        // report of a fault) stays with it.
         struct sigaction before {};
-        if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) {
+        if (sigaction(sig, nullptr, &before) != 0 || before.sa_handler != SIG_DFL) {
             continue;
         }
         sigaction(sig, &action, nullptr);

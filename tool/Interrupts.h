@@ -3,9 +3,12 @@
 // output and a file-size limit are failures to report, not reasons to die.
 #pragma once
 
-// Called once at start-up. POSIX: SIGPIPE and SIGXFSZ are ignored; SIGINT, SIGTERM, SIGHUP,
-// SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM and SIGPROF are handled, unless they
-// were ignored when the tool started (nohup, a background job).
+// Called once at start-up. POSIX: SIGPIPE and SIGXFSZ are ignored; every other signal whose
+// default action ends the process is handled, but for SIGKILL and SIGSTOP, which cannot be:
+// SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
+// SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS, on Linux SIGIO, SIGSTKFLT and SIGPWR,
+// and SIGRTMIN to SIGRTMAX. A signal that was ignored when the tool started (nohup, a
+// background job), or already had a handler, is left as it was.
 // Windows: Ctrl-C, Ctrl-Break and closing the console are handled.
 void InstallInterruptHandlers();
 

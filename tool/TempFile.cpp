@@ -14,6 +14,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 #endif
 
 namespace {
@@ -67,7 +70,7 @@ int ErrnoFromLastError() {
 }
 
 // Delete sharing lets the Ctrl-C handler remove the file while this thread still writes it.
-std::FILE* CreateExclusive(const char* path, const ExistingFile&) {
+std::FILE* CreateExclusive(const char* path, const char*, const ExistingFile&) {
     const HANDLE handle =
         CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -94,22 +97,71 @@ std::FILE* CreateExclusive(const char* path, const ExistingFile&) {
 
 #else
 
-std::FILE* CreateExclusive(const char* path, const ExistingFile& existing) {
+#ifdef __linux__
+// The access ACL, kept by Linux as an extended attribute. Read and written as the attribute's
+// bytes: what the old file held goes to the new one unchanged, with no ACL library needed.
+constexpr char kAclAttribute[] = "system.posix_acl_access";
+// Room for the largest attribute value Linux has (XATTR_SIZE_MAX), so every ACL fits.
+char g_acl[65536];
+#endif
+
+// Gives the new file `fd` what a plain create would have kept of the old file `name`: its
+// group, its owner when running as root (only root may give a file away), and its access ACL.
+// False where one of them cannot be carried over: a group the user is not in, a file system
+// that refuses the owner.
+bool CarryAccess(int fd, const char* name, const ExistingFile& existing) {
+    struct stat created;
+    if (fstat(fd, &created) != 0) {
+        return false;
+    }
+    const auto owner = static_cast<uid_t>(existing.owner);
+    const auto group = static_cast<gid_t>(existing.group);
+    const bool giveAway = geteuid() == 0 && created.st_uid != owner;
+    // Asked only where something changes: a file system that takes no chown at all (sshfs,
+    // some FUSE mounts) still keeps a file that already has its user's group.
+    if ((giveAway || created.st_gid != group) &&
+        fchown(fd, giveAway ? owner : static_cast<uid_t>(-1), group) != 0) {
+        return false;
+    }
+#ifdef __linux__
+    const ssize_t size = lgetxattr(name, kAclAttribute, g_acl, sizeof g_acl);
+    if (size >= 0) {
+        return fsetxattr(fd, kAclAttribute, g_acl, static_cast<std::size_t>(size), 0) == 0;
+    }
+    if (errno == ENODATA) {
+        // The old file has none, so the new one keeps none of the directory's default ACL.
+        return fremovexattr(fd, kAclAttribute) == 0 || errno == ENODATA;
+    }
+    // A file system without ACLs has none to carry over.
+    return errno == ENOTSUP;
+#else
+    // The ACLs of other systems are not carried over.
+    (void)name;
+    return true;
+#endif
+}
+
+std::FILE* CreateExclusive(const char* path, const char* name, const ExistingFile& existing) {
     // The kernel applies the umask (and a default ACL) to 0666, as for a plain create. A file
-    // that replaces another is created with that file's bits from the start, the umask only
-    // narrowing them until fchmod restores them: created 0666 less the umask and narrowed
-    // after, it could be opened in between by someone the old file kept out, who would then
-    // read the new contents.
-    const mode_t mode = existing.keepMode ? static_cast<mode_t>(existing.mode) : 0666;
+    // that replaces another is created open to its owner alone, with no more than the owner's
+    // bits of the old file, and only opened wider once it has the old file's group and ACL:
+    // created with the old bits, it could be opened in between by a group or a user the old
+    // file kept out, who would then read the new contents.
+    const mode_t mode = existing.keepMode ? static_cast<mode_t>(existing.mode & 0700) : 0666;
     const int fd =
         open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
     if (fd < 0) {
         return nullptr;
     }
-    std::FILE* file = nullptr;
-    if (!existing.keepMode || fchmod(fd, static_cast<mode_t>(existing.mode)) == 0) {
-        file = fdopen(fd, "wb");
+    bool ready = true;
+    if (existing.keepMode) {
+        // The old bits, even those the umask takes away; only the owner's where the group or
+        // the ACL stayed behind, so that access can narrow but never widen.
+        const unsigned kept =
+            CarryAccess(fd, name, existing) ? existing.mode : existing.mode & 0700;
+        ready = fchmod(fd, static_cast<mode_t>(kept)) == 0;
     }
+    std::FILE* file = ready ? fdopen(fd, "wb") : nullptr;
     if (file == nullptr) {
         const int error = errno;
         close(fd);
@@ -148,21 +200,16 @@ bool InspectExistingFile(const char* name, ExistingFile& existing) {
         return true;
     }
     // The kernel's own answer to "may this process write it", the check a plain create makes,
-    // with root's privileges, ACLs and read-only mounts counted. Opened without truncating,
-    // never through a link, and closed at once.
-    const int fd = open(name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    // with root's privileges, ACLs and read-only mounts counted. Asked without opening the
+    // file: an open for writing breaks another program's lease on it (Samba's oplocks, file
+    // indexers) or fails on one, and tells everyone watching the file that it was written.
+    if (faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) {
         return false;
     }
-    const bool known = fstat(fd, &status) == 0;
-    const int error = errno;
-    close(fd);
-    if (!known) {
-        errno = error;
-        return false;
-    }
-    existing.keepMode = S_ISREG(status.st_mode);
+    existing.keepMode = true;
     existing.mode = static_cast<unsigned>(status.st_mode & 0777);
+    existing.owner = static_cast<unsigned>(status.st_uid);
+    existing.group = static_cast<unsigned>(status.st_gid);
     return true;
 }
 
@@ -177,7 +224,7 @@ std::FILE* CreateTempFile(const char* name, const ExistingFile& existing,
             errno = ENAMETOOLONG;
             return nullptr;
         }
-        if (std::FILE* file = CreateExclusive(tempName, existing)) {
+        if (std::FILE* file = CreateExclusive(tempName, name, existing)) {
             return file;
         }
         if (errno != EEXIST) {

@@ -9,20 +9,27 @@ constexpr int kTempNameSize = 40;
 
 // What stands at an output file's name before it is replaced.
 struct ExistingFile {
-    bool keepMode = false; // a regular file whose permission bits the new file takes over
-    unsigned mode = 0;
+    bool keepMode = false; // a regular file whose access the new file takes over
+    unsigned mode = 0;     // its permission bits
+    unsigned owner = 0;    // its user and group
+    unsigned group = 0;
 };
 
-// Looks at `name` without following a link there. False, with errno set, where a plain create
-// would fail too: a directory (EISDIR), a file the process may not write (EACCES, EROFS).
-// A link, a FIFO or anything else is not opened: the rename replaces it.
+// Looks at `name` without opening it or following a link there: a file another program holds
+// a lease on, or watches, is not disturbed by the look. False, with errno set, where a plain
+// create would fail too: a directory (EISDIR), a file the process may not write (EACCES,
+// EROFS). A link, a FIFO or anything else is left alone: the rename replaces it.
 bool InspectExistingFile(const char* name, ExistingFile& existing);
 
 // Creates a new, empty file in the current directory, beside `name`, under a name made of
 // `name` and 64 random bits, written to `tempName`, and opens it for binary writing. The create
 // is exclusive: nothing already there, a planted link, FIFO or another run's file, is ever
-// opened. Its permission bits are those of a plain create (0666 less the umask), or the
-// existing file's. Returns nullptr with errno set on failure.
+// opened. Its permission bits are those of a plain create (0666 less the umask). A file that
+// replaces a regular file `name` gets, before anything is written to it, what a plain create
+// would have kept: its permission bits, its group, its access ACL, and its owner when running
+// as root. Where the group, owner or ACL cannot be carried over, only the owner's bits are
+// kept: the new file is never open to anyone the old one kept out. Returns nullptr with errno
+// set on failure.
 std::FILE* CreateTempFile(const char* name, const ExistingFile& existing,
                           char (&tempName)[kTempNameSize]);
 
