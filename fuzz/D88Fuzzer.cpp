@@ -124,10 +124,11 @@ void CompareWithPlainWalk(const std::vector<std::uint8_t>& bytes, FuzzedDataProv
             plain.SetGeometry(first, last);
             for (const DiskAFile& file : files) {
                 const std::int32_t length = file.skip + file.length;
-                if (image.ReadSectors(file.track, file.c, file.h, file.r, file.n, got, length) !=
-                        plain.ReadSectors(file.track, file.c, file.h, file.r, file.n, want,
-                                          length) ||
-                    std::memcmp(got, want, static_cast<std::size_t>(length)) != 0) {
+                const std::int32_t read =
+                    image.ReadSectors(file.track, file.c, file.h, file.r, file.n, got, length);
+                if (read != plain.ReadSectors(file.track, file.c, file.h, file.r, file.n, want,
+                                              length) ||
+                    std::memcmp(got, want, static_cast<std::size_t>(read)) != 0) {
                     std::abort();
                 }
             }
