@@ -53,9 +53,6 @@ bool BlockReader::ReadSlow(std::int64_t position, void* destination, std::int32_
         out += taken;
         position += taken;
         count -= taken;
-        if (count > 0 && m_lengths[slot] < d88work::kBlockSize) {
-            return false; // the file ends in this block
-        }
     }
     return true;
 }
