@@ -128,6 +128,47 @@ void Compare(const Bytes& bytes, const std::string& where, std::vector<std::int3
     }
 }
 
+void PutLE(Bytes& bytes, std::size_t at, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) {
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
+// Two walks one position apart in one group: disk 0's track starts at disk 1's header, read as
+// a record that leads to disk 1's track, so disk 0 arrives there at position 1 and disk 1 at 0.
+// The next record's count of 2 stops disk 1's walk only; disk 0's goes on to the sector.
+TEST(ReaderReference, WalksOnePositionApartPartAtACount) {
+    constexpr int kTrack = 72;
+    Bytes bytes(2 * 0x2B0 + 3 * 16 + 256, 0);
+    PutLE(bytes, 0x1C, 0x2B0, 4);
+    PutLE(bytes, 0x20 + 4 * kTrack, 0x2B0, 4); // at the disk's very end: disk 1's header
+    const std::size_t disk1 = 0x2B0;
+    bytes[disk1] = 0xFE; // the ID of disk 1's header read as a record
+    PutLE(bytes, disk1 + 4, 0xFFFF, 2);
+    PutLE(bytes, disk1 + 14, 0x2B0 - 16, 2);
+    PutLE(bytes, disk1 + 0x1C, static_cast<std::uint32_t>(bytes.size() - disk1), 4);
+    PutLE(bytes, disk1 + 0x20 + 4 * kTrack, 0x2B0, 4);
+    std::size_t at = disk1 + 0x2B0;
+    for (const std::uint32_t count : {0xFFFFu, 2u}) {
+        bytes[at] = 0xFE;
+        PutLE(bytes, at + 4, count, 2);
+        at += 16;
+    }
+    bytes[at] = kTrack / 2;
+    bytes[at + 1] = kTrack % 2;
+    bytes[at + 2] = 5;
+    bytes[at + 3] = 1;
+    PutLE(bytes, at + 4, 0xFFFF, 2);
+    PutLE(bytes, at + 14, 256, 2);
+    PlainWalk plain(bytes);
+    ASSERT_EQ(plain.GetDiskCount(), 2);
+    for (std::int32_t disk = 0; disk < 2; ++disk) {
+        plain.SelectDisk(disk);
+        EXPECT_EQ(plain.Find(kTrack, kTrack / 2, kTrack % 2, 5, 1) >= 0, disk == 0) << disk;
+    }
+    Compare(bytes, "one position apart");
+}
+
 TEST(ReaderReference, HostileLayoutsAtSmallSizes) {
     for (const d88w::HostileLayout layout : d88w::kHostileLayouts) {
         for (const std::uint64_t size : {60000, 100000}) {
