@@ -71,19 +71,21 @@ void SweepMemo::Run(BlockReader& reader, Family& family) {
     // Positions only rise along a walk, so taking the lowest group each time passes through the
     // file once, and groups that arrive at one header meet there.
     while (m_heapSize > 0) {
-        const std::int32_t index = Pop();
-        Group& group = m_groups[index];
-        while (m_heapSize > 0 && m_groups[m_heap[0]].position == group.position) {
-            Merge(group, m_groups[Pop()]);
-        }
+        std::int32_t index = Pop();
         for (;;) {
-            if (!Step(reader, family, group)) {
-                break;
+            Group& group = m_groups[index];
+            while (m_heapSize > 0 && m_heap[0].position == group.position) {
+                Merge(group, m_groups[Pop()]);
             }
-            if (m_heapSize > 0 && m_groups[m_heap[0]].position <= group.position) {
-                Push(index);
-                break;
+            bool going = true;
+            while ((going = Step(reader, family, group)) &&
+                   (m_heapSize == 0 || group.position < m_heap[0].position)) {
             }
+            if (!going) {
+                break; // its walks ended
+            }
+            // It has reached the lowest group waiting: that one goes next, this one waits.
+            index = Exchange(index);
         }
     }
 }
@@ -170,10 +172,10 @@ void SweepMemo::Merge(Group& into, const Group& from) {
 
 void SweepMemo::Push(std::int32_t group) {
     std::int32_t at = m_heapSize++;
-    m_heap[at] = group;
+    m_heap[at] = Waiting{m_groups[group].position, group};
     while (at > 0) {
         const std::int32_t parent = (at - 1) / 2;
-        if (m_groups[m_heap[parent]].position <= m_groups[m_heap[at]].position) {
+        if (m_heap[parent].position <= m_heap[at].position) {
             break;
         }
         std::swap(m_heap[parent], m_heap[at]);
@@ -182,23 +184,34 @@ void SweepMemo::Push(std::int32_t group) {
 }
 
 std::int32_t SweepMemo::Pop() {
-    const std::int32_t top = m_heap[0];
+    const std::int32_t top = m_heap[0].group;
     m_heap[0] = m_heap[--m_heapSize];
+    SiftDown();
+    return top;
+}
+
+// Puts `group` in the lowest one's place and returns the lowest one: a pop and a push in one.
+std::int32_t SweepMemo::Exchange(std::int32_t group) {
+    const std::int32_t top = m_heap[0].group;
+    m_heap[0] = Waiting{m_groups[group].position, group};
+    SiftDown();
+    return top;
+}
+
+void SweepMemo::SiftDown() {
     std::int32_t at = 0;
     for (;;) {
         const std::int32_t left = 2 * at + 1;
         const std::int32_t right = left + 1;
         std::int32_t least = at;
-        if (left < m_heapSize &&
-            m_groups[m_heap[left]].position < m_groups[m_heap[least]].position) {
+        if (left < m_heapSize && m_heap[left].position < m_heap[least].position) {
             least = left;
         }
-        if (right < m_heapSize &&
-            m_groups[m_heap[right]].position < m_groups[m_heap[least]].position) {
+        if (right < m_heapSize && m_heap[right].position < m_heap[least].position) {
             least = right;
         }
         if (least == at) {
-            return top;
+            return;
         }
         std::swap(m_heap[at], m_heap[least]);
         at = least;

@@ -64,11 +64,18 @@ private:
     void Merge(Group& into, const Group& from);
     void Push(std::int32_t group);
     std::int32_t Pop();
+    std::int32_t Exchange(std::int32_t group);
+    void SiftDown();
 
     Family m_sweeps[d88work::kSweeps];
     std::int32_t m_sweepCount;
     std::uint32_t m_clock;
     Group m_groups[d88work::kLanes];
-    std::int32_t m_heap[d88work::kLanes];
+    // The groups waiting, lowest position first, each with a copy of its position.
+    struct Waiting {
+        std::int64_t position;
+        std::int32_t group;
+    };
+    Waiting m_heap[d88work::kLanes];
     std::int32_t m_heapSize = 0;
 };
