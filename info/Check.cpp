@@ -3,6 +3,9 @@
 // 8, the records between one track and the next), and the disk index it checks is the reader's.
 #include "Check.h"
 
+#include "BlockReader.h"
+#include "ImageFile.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -14,22 +17,6 @@ namespace {
 constexpr std::int32_t kShortTableStart = 0x2A0; // 0x20 + 160 entries of 4 bytes
 constexpr std::int32_t kShortTableEntries = 160;
 
-bool Seek(std::FILE* file, std::int64_t position) {
-#if defined(_WIN32)
-    return _fseeki64(file, position, SEEK_SET) == 0;
-#else
-    return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
-#endif
-}
-
-std::int64_t FileLength(std::FILE* file) {
-#if defined(_WIN32)
-    return _fseeki64(file, 0, SEEK_END) == 0 ? _ftelli64(file) : -1;
-#else
-    return fseeko(file, 0, SEEK_END) == 0 ? static_cast<std::int64_t>(ftello(file)) : -1;
-#endif
-}
-
 struct TrackSpan {
     std::int32_t track;
     std::int64_t start; // from the disk's start
@@ -38,7 +25,7 @@ struct TrackSpan {
 
 class Checker {
 public:
-    Checker(std::FILE* file, std::int64_t length) : m_file(file), m_length(length) {}
+    Checker(std::FILE* file, std::int64_t length) : m_length(length) { m_blocks.Reset(file); }
 
     void CheckDisk(std::int32_t disk, std::int64_t offset);
     // `next`: where the last disk's size says the next one starts; `broken`: some disk's size
@@ -61,7 +48,8 @@ private:
     void CheckTrack(std::int32_t track, std::int64_t diskOffset, TrackSpan& span);
     void CheckSpans(std::vector<TrackSpan> spans, std::int64_t size);
 
-    std::FILE* m_file;
+    // The check's own reads, in blocks as the reader's: no system call per header.
+    BlockReader m_blocks;
     std::int64_t m_length;
     CheckResult m_result{};
     std::int32_t m_disk = -1;
@@ -72,7 +60,7 @@ private:
 
 bool Checker::ReadAt(std::int64_t position, void* buffer, std::size_t size) {
     return position >= 0 && position + static_cast<std::int64_t>(size) <= m_length &&
-           Seek(m_file, position) && std::fread(buffer, 1, size, m_file) == size;
+           m_blocks.Read(position, buffer, static_cast<std::int32_t>(size));
 }
 
 void Checker::Add(bool anomaly, const char* kind, std::int32_t track, std::int32_t position,
@@ -339,7 +327,7 @@ void Checker::CheckChainEnd(std::int32_t diskCount, std::int64_t next, bool brok
 } // namespace
 
 CheckResult CheckImage(D88Image& image, std::FILE* file) {
-    const std::int64_t length = FileLength(file);
+    const std::int64_t length = GetImageFileLength(file);
     Checker checker(file, length);
     if (length < 0) {
         // The stream could be positioned when it was opened; its end can hardly be unknown.

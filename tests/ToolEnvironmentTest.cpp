@@ -54,8 +54,8 @@ struct Input {
 
 struct InputCase {
     const char* what;
-    // Why the case cannot run with the tool under an emulator; nullptr when it can.
-    const std::string* windowsSkip; // why the Windows program cannot be given this input, or null
+    // Why the Windows program under wine cannot be given this input; nullptr when it can.
+    const std::string* windowsSkip;
     // Makes the input of `image` for a run, placing what it needs in `images`.
     Input (*make)(const ScratchDir& images, const Bytes& image);
     bool read; // whether the image is read and Disk A cut
