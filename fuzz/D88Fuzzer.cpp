@@ -2,6 +2,7 @@
 // with IDs, geometries, capacities and lengths taken from the input, then d88info's whole report
 // (tracks and check included, rendered as text and as JSON), then runs the tool's walk on it,
 // output files and all, in a scratch directory.
+#include "Check.h"
 #include "DiskWalk.h"
 #include "Extract.h"
 #include "Gather.h"
@@ -100,7 +101,8 @@ void ExerciseInfo() {
     if (checkFile == nullptr) {
         std::abort();
     }
-    const ImageReport report = GatherReport(image, g_imagePath.c_str(), true, checkFile);
+    const ImageReport report =
+        GatherReport(image, g_imagePath.c_str(), true, JudgeImageFile(checkFile), checkFile);
     std::fclose(checkFile);
     Output out(g_discard);
     WriteTextReport(report, out);

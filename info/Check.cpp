@@ -3,6 +3,8 @@
 // 8, the records between one track and the next), and the disk index it checks is the reader's.
 #include "Check.h"
 
+#include "D88Plausibility.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -338,9 +340,48 @@ void Checker::CheckChainEnd(std::int32_t diskCount, std::int64_t next, bool brok
 
 } // namespace
 
-CheckResult CheckImage(D88Image& image, std::FILE* file) {
+std::vector<Implausibility> JudgeImageFile(std::FILE* file) {
+    const std::int64_t length = FileLength(file);
+    DiskHeader header;
+    if (length < d88::kDiskHeaderSize || !Seek(file, 0) ||
+        std::fread(header.bytes, 1, sizeof header.bytes, file) != sizeof header.bytes) {
+        return {}; // no disk header: the report says there are no disks
+    }
+    const d88::HeaderPlausibility judged = d88::JudgeFirstDiskHeader(header.bytes, length);
+    std::vector<Implausibility> reasons;
+    if (judged.IsD88()) {
+        return reasons;
+    }
+    for (int i = 0; i < d88::kHeaderTestCount; ++i) {
+        const auto test = static_cast<d88::HeaderTest>(i);
+        if (judged.Failed(test)) {
+            char text[128];
+            d88::DescribeFailure(judged, test, text, sizeof text);
+            reasons.push_back(Implausibility{d88::HeaderTestKey(test), text});
+        }
+    }
+    return reasons;
+}
+
+std::string NotD88Text(const std::vector<Implausibility>& reasons) {
+    // The strongest few say it; the JSON document lists them all.
+    constexpr std::size_t kShown = 3;
+    std::string text = "not a D88 image";
+    for (std::size_t i = 0; i < reasons.size() && i < kShown; ++i) {
+        text += (i == 0 ? ": " : "; ") + reasons[i].text;
+    }
+    return text;
+}
+
+CheckResult CheckImage(D88Image& image, std::FILE* file,
+                       const std::vector<Implausibility>& notD88) {
     const std::int64_t length = FileLength(file);
     Checker checker(file, length);
+    if (!notD88.empty()) {
+        // First, since it says how to read all the rest: findings about bytes that were never
+        // a disk image.
+        checker.Add(true, "not-d88", -1, -1, -1, "%s", NotD88Text(notD88).c_str());
+    }
     if (length < 0) {
         // The stream could be positioned when it was opened; its end can hardly be unknown.
         checker.Add(true, "unreadable", -1, -1, -1, "the file's length cannot be found");

@@ -255,7 +255,11 @@ std::string FindingPlace(const Finding& finding) {
 void WriteTextReport(const ImageReport& report, Output& out) {
     out.Put("image: ");
     WriteEscaped(report.path, out);
-    out.Printf("\ndisks: %d\n", report.diskCount);
+    out.Put('\n');
+    if (!report.notD88.empty()) {
+        out.Printf("%s\n", NotD88Text(report.notD88).c_str());
+    }
+    out.Printf("disks: %d\n", report.diskCount);
     for (const DiskInfo& disk : report.disks) {
         WriteDisk(disk, out);
     }

@@ -62,6 +62,8 @@ TEST_P(InfoCheck, NamesTheFaultAndSetsTheStatus) {
     const std::string line = "\ncheck: " + c.line(fixture) + "\n";
     EXPECT_NE(out.find(line), std::string::npos) << "wanted" << line << "in\n" << out;
     EXPECT_TRUE(info.err.empty()) << Text(info.err);
+    // One fault leaves a damaged D88 image, never one that is not a D88 image.
+    EXPECT_EQ(out.find("not a D88 image"), std::string::npos) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
