@@ -376,4 +376,32 @@ TEST_F(InfoJson, FlagsEndWhereTheRunBreaksOff) {
         << Text(info.out);
 }
 
+// A first sector stored shorter than its size code says delivers nothing, as d88cut reads it: the
+// file's first sector counts as unreadable, and `readable` counts whole sectors only.
+TEST_F(InfoJson, ShortFirstSectorIsUnreadable) {
+    Disk disk = d88w::CompactSetDisk('A');
+    d88w::FindSector(disk, 72, 5)->data.resize(128); // DRIVER's first sector
+    d88w::FindSector(disk, 73, 5)->data.resize(200); // MUS00's second
+    const std::string path = Write(d88w::WriteImage({disk}));
+    const RunResult doc = RunInfo({"--json", path}, m_dir.Path().string());
+    EXPECT_EQ(doc.status, 0);
+    json parsed;
+    ASSERT_NO_THROW(parsed = json::parse(Text(doc.out))) << Text(doc.out);
+    ExpectFacts(parsed, {
+                            {"/disks/0/d88cut/files/0/result", "first-sector-unreadable"},
+                            {"/disks/0/d88cut/files/0/readable", 0},
+                            {"/disks/0/d88cut/files/0/flags",
+                             {Flag(72, 5, 0, nullptr, 0, 128, "data size 128, not 256")}},
+                            {"/disks/0/d88cut/files/1/result", "short"},
+                            {"/disks/0/d88cut/files/1/readable", 256},
+                            {"/disks/0/d88cut/files/1/flags",
+                             {Flag(73, 5, 0, nullptr, 0, 200, "data size 200, not 256")}},
+                        });
+    const RunResult text = RunInfo({path}, m_dir.Path().string());
+    EXPECT_NE(Text(text.out).find("disk 0: d88cut: DRIVER: not cut, first sector unreadable (track "
+                                  "72 C 36 H 0 R 5)\n"),
+              std::string::npos)
+        << Text(text.out);
+}
+
 } // namespace
