@@ -67,7 +67,8 @@ endfunction()
 
 # Writes `output` in Debian changelog format from the sections "## VERSION (YYYY-MM-DD)" of the
 # Markdown file `markdown`: each "- " item becomes a "  * " item, its continuation lines stay
-# under it. Sets `firstVersion` to the newest version found.
+# under it. Sets `firstVersion` to the newest version found. A section "## Unreleased" at the top
+# is left out.
 function(d88cut_debian_changelog markdown output maintainer firstVersion)
     file(READ "${markdown}" text)
     _d88cut_lines("${text}" lines)
@@ -84,6 +85,9 @@ function(d88cut_debian_changelog markdown output maintainer firstVersion)
             if(newest STREQUAL "")
                 set(newest "${version}")
             endif()
+        elseif(line STREQUAL "## Unreleased" AND version STREQUAL "")
+            # Changes made since the newest release, before any release section: no release
+            # of the package holds them yet.
         elseif(line MATCHES "^##")
             message(FATAL_ERROR "${markdown}: a release heading must read \"## VERSION (YYYY-MM-DD)\": ${line}")
         elseif(version STREQUAL "" OR line STREQUAL "")
