@@ -225,6 +225,30 @@ TEST_F(InfoJson, ParsesAndGivesEveryFact) {
     EXPECT_EQ(parsed["check"]["findings"].size(), 6u);
     // d88cut's letter is the one the sector holds, the files' flags are the only ones.
     EXPECT_EQ(parsed["disks"][0]["d88cut"]["files"].size(), 4u);
+
+    // The text report of the same image says the same facts in its own words.
+    const RunResult text = RunInfo({"--tracks", "--check", path}, m_dir.Path().string());
+    EXPECT_EQ(text.status, 2);
+    const std::string out = Text(text.out);
+    for (const char* line : {
+             "disk 0: d88cut: Disk A\n"
+             "disk 0: d88cut: identification sector: track 79 R 16: deleted mark 0x10\n"
+             "disk 0: d88cut: DRIVER: cut, 3328 bytes\n"
+             "disk 0: d88cut: DRIVER: track 72 R 7: data CRC error\n"
+             "disk 0: d88cut: MUS00: not cut, only 3584 of 4608 bytes readable\n",
+             "\n3: 16 sectors: 1 2 3(C 9) 4 5 6 7 8 9 10 11 12 13 14 15 16\n",
+             "disk 1: d88cut: Disk B\n",
+             "disk 2: d88cut: Disk C\n",
+             "disk 3: media type 0x07\n",
+             "disk 3: d88cut: no known signature (sector begins 58 43)\n",
+             "disk 4: d88cut: identification sector unreadable (only 128 of 256 bytes stored): "
+             "the walk ends here\n"
+             "disk 4: d88cut: identification sector: track 79 R 16: data size 128, not 256\n",
+             "disk 5: d88cut: not reached, its walk ends at disk 4\n",
+             "\ncheck: 5 anomalies, 1 note\n",
+         }) {
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\nin\n" << out;
+    }
 }
 
 // Tracks whose listings meet, and 64 disks whose tracks all start at one place: each listing
