@@ -4,6 +4,7 @@
 // the plain walk's (tests/PlainWalk.h), then runs the tool's walk on it, output files and all,
 // in a scratch directory. Built with D88CUT_SMALL_READER_TABLES (fuzz/run.sh with SMALL=1) the
 // comparison reaches every path of the reader's blocks and sweeps on small inputs.
+#include "Check.h"
 #include "DiskWalk.h"
 #include "Gather.h"
 #include "Globals.h"
@@ -174,7 +175,8 @@ void ExerciseInfo() {
     if (checkFile == nullptr) {
         std::abort();
     }
-    const ImageReport report = GatherReport(image, g_imagePath.c_str(), true, checkFile);
+    const ImageReport report =
+        GatherReport(image, g_imagePath.c_str(), true, JudgeImageFile(checkFile), checkFile);
     std::fclose(checkFile);
     Output out(g_discard);
     WriteTextReport(report, out);

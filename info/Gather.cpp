@@ -180,9 +180,11 @@ std::vector<TrackIds> GatherTracks(D88Image& image, std::int32_t disk, ListedRec
 
 } // namespace
 
-ImageReport GatherReport(D88Image& image, const char* path, bool tracks, std::FILE* checkFile) {
+ImageReport GatherReport(D88Image& image, const char* path, bool tracks,
+                         std::vector<Implausibility> notD88, std::FILE* checkFile) {
     ImageReport report;
     report.path = path;
+    report.notD88 = std::move(notD88);
     report.diskCount = image.GetDiskCount();
     report.tracksListed = tracks;
     report.checked = checkFile != nullptr;
@@ -234,7 +236,7 @@ ImageReport GatherReport(D88Image& image, const char* path, bool tracks, std::FI
         report.disks.push_back(std::move(disk));
     }
     if (checkFile != nullptr) {
-        report.check = CheckImage(image, checkFile);
+        report.check = CheckImage(image, checkFile, report.notD88);
     }
     return report;
 }
