@@ -1,5 +1,7 @@
 #include "D88Plausibility.h"
 
+#include "ImageFile.h"
+
 #include <cstdio>
 
 namespace d88 {
@@ -156,6 +158,16 @@ const char* HeaderTestKey(HeaderTest test) {
         break;
     }
     return "write-protect";
+}
+
+bool JudgeImageFile(std::FILE* file, HeaderPlausibility& judged) {
+    const std::int64_t length = GetImageFileLength(file);
+    DiskHeader header;
+    if (length < kDiskHeaderSize || !ReadImageFileAt(file, 0, header.bytes, sizeof header.bytes)) {
+        return false;
+    }
+    judged = JudgeFirstDiskHeader(header.bytes, length);
+    return true;
 }
 
 } // namespace d88

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace d88 {
 
@@ -65,6 +66,11 @@ HeaderPlausibility JudgeFirstDiskHeader(const std::uint8_t* header, std::int64_t
 // into `text` (NUL-ended, cut to `size`); the empty string for a test that passed.
 void DescribeFailure(const HeaderPlausibility& judged, HeaderTest test, char* text,
                      std::size_t size);
+
+// Reads the first disk header of `file` (opened with OpenImageFile) and puts it to the tests.
+// False, with `judged` untouched, when the file is too short to hold a header, which is not
+// judged: such a file holds no disk, and its report says so.
+bool JudgeImageFile(std::FILE* file, HeaderPlausibility& judged);
 
 // The short name of a test, a stable identifier such as "disk-size".
 const char* HeaderTestKey(HeaderTest test);

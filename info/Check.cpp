@@ -16,7 +16,6 @@
 
 namespace {
 
-
 struct TrackSpan {
     std::int32_t track;
     std::int64_t start; // from the disk's start
@@ -379,13 +378,10 @@ void Checker::CheckChainEnd(std::int32_t diskCount, std::int64_t next, bool brok
 } // namespace
 
 std::vector<Implausibility> JudgeImageFile(std::FILE* file) {
-    const std::int64_t length = GetImageFileLength(file);
-    DiskHeader header;
-    if (length < d88::kDiskHeaderSize ||
-        !ReadImageFileAt(file, 0, header.bytes, sizeof header.bytes)) {
+    d88::HeaderPlausibility judged{};
+    if (!d88::JudgeImageFile(file, judged)) {
         return {}; // no disk header: the report says there are no disks
     }
-    const d88::HeaderPlausibility judged = d88::JudgeFirstDiskHeader(header.bytes, length);
     std::vector<Implausibility> reasons;
     if (judged.IsD88()) {
         return reasons;
