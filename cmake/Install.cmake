@@ -1,7 +1,8 @@
 # What `cmake --install` and the packages put where. On Windows one flat folder: the two
 # executables beside README.txt and LICENSE.txt, whose lines end with CR LF so that every Windows
 # editor shows them as lines. Elsewhere the usual tree, as a Debian package has it: bin/, the man
-# pages gzipped in share/man/man1, and README, changelog and copyright in share/doc/d88cut.
+# pages gzipped in share/man/man1, README, changelog and copyright in share/doc/d88cut, and the
+# JSON Schema of d88info --json in share/d88cut, where programs that read the document find it.
 include(GNUInstallDirs)
 
 # Directories 0755 whatever the umask of whoever installs: CMake makes them with mkdir, which
@@ -32,22 +33,25 @@ set(D88CUT_MAINTAINER "The d88cut project <d88cut@example.org>" CACHE STRING
 
 # The files an install must hold, relative to its prefix; the install test checks them.
 if(WIN32)
-    set(D88CUT_INSTALLED_FILES d88cut.exe d88info.exe README.txt LICENSE.txt)
+    set(D88CUT_INSTALLED_FILES d88cut.exe d88info.exe README.txt LICENSE.txt
+        d88info.schema.json)
     d88cut_open_new_dirs(BEGIN Unspecified .)
     install(TARGETS d88cut d88info RUNTIME DESTINATION .)
     configure_file(packaging/README-windows.txt README.txt @ONLY NEWLINE_STYLE CRLF)
     configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
-            DESTINATION .)
+            info/d88info.schema.json DESTINATION .)
     d88cut_open_new_dirs(END Unspecified)
 else()
     set(man1 ${CMAKE_INSTALL_MANDIR}/man1)
     set(doc ${CMAKE_INSTALL_DOCDIR})
+    set(data ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME})
     set(D88CUT_INSTALLED_FILES
         ${CMAKE_INSTALL_BINDIR}/d88cut ${CMAKE_INSTALL_BINDIR}/d88info
         ${man1}/d88cut.1.gz ${man1}/d88info.1.gz
-        ${doc}/README.md ${doc}/changelog.gz ${doc}/copyright)
-    d88cut_open_new_dirs(BEGIN Unspecified ${CMAKE_INSTALL_BINDIR} ${man1} ${doc})
+        ${doc}/README.md ${doc}/changelog.gz ${doc}/copyright
+        ${data}/d88info.schema.json)
+    d88cut_open_new_dirs(BEGIN Unspecified ${CMAKE_INSTALL_BINDIR} ${man1} ${doc} ${data})
     install(TARGETS d88cut d88info RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
     include(cmake/DebianDocs.cmake)
@@ -83,6 +87,7 @@ else()
     add_custom_target(d88cut_compressed_docs ALL DEPENDS ${compressed})
     install(FILES ${built}/gz/d88cut.1.gz ${built}/gz/d88info.1.gz DESTINATION ${man1})
     install(FILES README.md ${built}/gz/changelog.gz ${built}/doc/copyright DESTINATION ${doc})
+    install(FILES info/d88info.schema.json DESTINATION ${data})
     d88cut_open_new_dirs(END Unspecified)
     # For the Debian package only (cmake/Packaging.cmake): a plain install has no use for it.
     set(overrides ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
@@ -107,5 +112,6 @@ if(D88CUT_TESTS)
             -DBUILT_D88CUT=$<TARGET_FILE:d88cut>
             -DGZIP=${D88CUT_GZIP}
             -DMAN_DIR=${CMAKE_CURRENT_BINARY_DIR}/man
+            -DSCHEMA=${CMAKE_CURRENT_SOURCE_DIR}/info/d88info.schema.json
             -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/InstallTest.cmake)
 endif()

@@ -19,6 +19,8 @@ void D88Image::Close() {
         std::fclose(m_file);
     }
     m_file = nullptr;
+    m_blocks.Reset(nullptr);
+    m_sweeps.Clear();
     m_diskCount = 0;
     m_currentDisk = -1;
     m_mediaType = -1;
@@ -39,6 +41,7 @@ bool D88Image::Open(const char* path) {
     if (m_file == nullptr) {
         return false;
     }
+    m_blocks.Reset(m_file);
     // Disk sizes are not checked against the file: the next header is simply looked for where
     // the previous size points. A size of 0 repeats the same disk up to the limit. A negative
     // size is damage and ends the index after its disk: it would lead back to earlier disks and
@@ -47,7 +50,7 @@ bool D88Image::Open(const char* path) {
     std::int64_t offset = 0;
     while (m_diskCount < kMaxDisks && offset <= INT32_MAX) {
         DiskHeader header;
-        if (!SeekTo(offset) || !ReadExactly(header.bytes, d88::kDiskHeaderSize)) {
+        if (!m_blocks.Read(offset, header.bytes, d88::kDiskHeaderSize)) {
             break;
         }
         m_diskOffsets[m_diskCount] = static_cast<std::int32_t>(offset);
@@ -76,9 +79,12 @@ bool D88Image::SelectDisk(std::int32_t index) {
         return false;
     }
     // The header was complete when Open indexed it, but the file may have been cut short since;
-    // a header that no longer reads in full selects nothing rather than half a disk.
+    // a header that no longer reads in full selects nothing rather than half a disk. So the
+    // blocks read before are read again; the sweeps' records stand, as the file's sectors are
+    // taken not to change while it is open.
+    m_blocks.Reset(m_file);
     DiskHeader header;
-    if (!SeekTo(m_diskOffsets[index]) || !ReadExactly(header.bytes, d88::kDiskHeaderSize)) {
+    if (!m_blocks.Read(m_diskOffsets[index], header.bytes, d88::kDiskHeaderSize)) {
         return false;
     }
     m_diskOffset = m_diskOffsets[index];
@@ -100,25 +106,4 @@ bool D88Image::SelectDisk(std::int32_t index) {
 void D88Image::SetGeometry(std::int32_t firstSector, std::int32_t lastSector) {
     m_firstSector = firstSector;
     m_lastSector = lastSector;
-}
-
-bool D88Image::SeekTo(std::int64_t position) {
-    // A position before the start of the file is a seek that fails, never one that lands
-    // somewhere else.
-    if (position < 0) {
-        return false;
-    }
-    return SeekImageFile(m_file, position, SEEK_SET);
-}
-
-bool D88Image::Skip(std::int32_t count) {
-    return SeekImageFile(m_file, count, SEEK_CUR);
-}
-
-bool D88Image::ReadExactly(void* destination, std::int32_t count) {
-    if (count == 0) {
-        return true; // nothing to read, and the destination may be null
-    }
-    const auto wanted = static_cast<std::size_t>(count);
-    return std::fread(destination, 1, wanted, m_file) == wanted;
 }

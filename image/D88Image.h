@@ -1,6 +1,11 @@
 // D88Image: reads one D88 file. It indexes the disks in the file, selects one, and finds sectors
-// by their ID within a track. Nothing is cached and nothing is allocated: every read seeks to
-// its track and walks the sector headers, so the object's size is fixed whatever the image.
+// by their ID within a track. Nothing is allocated: the object's size is fixed whatever the
+// image (about 500 KiB, WorkingSizes.h). What it keeps changes no answer, only what it costs:
+// the file is read in blocks, a few of them kept (BlockReader), and a lookup's walk through the
+// headers is made once for its track's start on every disk and remembered (SweepMemo), so a run
+// reads a hostile image a few times over instead of once per lookup. The blocks are read afresh
+// at every SelectDisk; what the sweeps found holds while the file is open, and is forgotten when
+// it is closed. Every answer is the one the plain walk from the track's start gives.
 //
 // Typical use: Open(path); GetDiskCount(); for each disk SelectDisk(i), SetGeometry(first, last)
 // and the reads; Open(nullptr) or destruction closes the file.
@@ -9,7 +14,9 @@
 // count of 0 from the reads.
 #pragma once
 
+#include "BlockReader.h"
 #include "D88Format.h"
+#include "SweepMemo.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -56,6 +63,10 @@ public:
     // delivered in whole chunks before a sector that could not be read in full.
     std::int32_t ReadSectors(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                              std::int32_t n, std::uint8_t* buffer, std::int32_t length);
+    // The address of the sector after (track, c, h, r) in a run, by the geometry: the next R, or
+    // after the last sector the first one of the next track (head 0 to head 1 of the cylinder,
+    // head 1 to head 0 of the next cylinder). Every caller that follows a run steps here.
+    void StepSector(std::int32_t& track, std::int32_t& c, std::int32_t& h, std::int32_t& r) const;
     // Finds sector (c, h, r, n) in `track` as ReadSector does and copies its whole 16-byte
     // header (density, deleted mark, status, data size) into `header`; false when ReadSector
     // would find no such sector. The sector's data is not read.
@@ -74,10 +85,13 @@ public:
 
 private:
     void Close();
-    bool SeekTo(std::int64_t position);
-    bool Skip(std::int32_t count);
-    bool ReadExactly(void* destination, std::int32_t count);
-    bool SeekToTrack(std::int32_t track);
+    bool GetTrackStart(std::int32_t track, std::int64_t& start) const;
+    std::int32_t ListTrackStarts(std::int32_t track, std::int64_t start,
+                                 std::int64_t (&starts)[kMaxDisks]);
+    bool FindSector(std::int32_t track, const SectorId& wanted, SectorHeader& header,
+                    std::int64_t& dataPosition);
+    bool WalkToSector(std::int64_t start, const SectorId& wanted, SectorHeader& header,
+                      std::int64_t& dataPosition);
 
     std::FILE* m_file;
     std::int32_t m_currentDisk;
@@ -90,4 +104,6 @@ private:
     std::int32_t m_trackOffsets[d88::kTrackCount];
     std::int32_t m_mediaType;
     char m_name[d88::kNameSize + 1];
+    BlockReader m_blocks;
+    SweepMemo m_sweeps;
 };

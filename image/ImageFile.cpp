@@ -39,10 +39,46 @@ std::FILE* OpenImageFile(const char* path) {
     return file;
 }
 
+std::int64_t GetImageFileLength(std::FILE* file) {
+    return _fseeki64(file, 0, SEEK_END) == 0 ? _ftelli64(file) : -1;
+}
+
 bool SeekImageFile(std::FILE* file, std::int64_t offset, int origin) {
     // fseek takes a long, which is 32 bits here: an image's second disk at 2 GiB would be out of
     // its reach.
     return _fseeki64(file, offset, origin) == 0;
+}
+
+std::int64_t ReadImageFileUpTo(std::FILE* file, std::int64_t position, void* buffer,
+                               std::size_t size) {
+    if (position < 0) {
+        return -1;
+    }
+    // ReadFile with an offset: the C runtime's seek-then-read would drop its buffer on every
+    // seek and read 4 KiB for each 16-byte header.
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        OVERLAPPED at{};
+        const auto offset = static_cast<std::uint64_t>(position) + done;
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        const std::size_t left = size - done;
+        const DWORD wanted = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+        DWORD read = 0;
+        if (!ReadFile(handle, out + done, wanted, &read, &at)) {
+            if (GetLastError() == ERROR_HANDLE_EOF) {
+                break;
+            }
+            return -1;
+        }
+        if (read == 0) {
+            break;
+        }
+        done += read;
+    }
+    return static_cast<std::int64_t>(done);
 }
 
 #else
@@ -91,4 +127,40 @@ bool SeekImageFile(std::FILE* file, std::int64_t offset, int origin) {
     return fseeko(file, static_cast<off_t>(offset), origin) == 0;
 }
 
+std::int64_t GetImageFileLength(std::FILE* file) {
+    return fseeko(file, 0, SEEK_END) == 0 ? static_cast<std::int64_t>(ftello(file)) : -1;
+}
+
+std::int64_t ReadImageFileUpTo(std::FILE* file, std::int64_t position, void* buffer,
+                               std::size_t size) {
+    if (position < 0 || position > std::numeric_limits<off_t>::max()) {
+        return -1;
+    }
+    const int fd = fileno(file);
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const auto offset = static_cast<std::int64_t>(position) + static_cast<std::int64_t>(done);
+        if (offset > std::numeric_limits<off_t>::max()) {
+            break; // beyond any file this system can hold
+        }
+        const ssize_t read = pread(fd, out + done, size - done, static_cast<off_t>(offset));
+        if (read < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return -1;
+        }
+        if (read == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(read);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
 #endif
+
+bool ReadImageFileAt(std::FILE* file, std::int64_t position, void* buffer, std::size_t size) {
+    return ReadImageFileUpTo(file, position, buffer, size) == static_cast<std::int64_t>(size);
+}

@@ -2,6 +2,7 @@
 // that reach every offset the format can name, on Windows too.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -13,3 +14,15 @@ std::FILE* OpenImageFile(const char* path);
 // Seeks `file` to `offset` from `origin` (SEEK_SET or SEEK_CUR) with 64-bit offsets: a disk
 // offset and a track offset, each up to 2 GiB, add up to nearly 4 GiB.
 bool SeekImageFile(std::FILE* file, std::int64_t offset, int origin);
+
+// Positioned reads, one system call for a whole block (pread; ReadFile with an offset on
+// Windows), which neither use nor move the stream's own position and buffer.
+// Reads up to `size` bytes at `position`: the count read, short only at the end of the file, or
+// -1 on a read error.
+std::int64_t ReadImageFileUpTo(std::FILE* file, std::int64_t position, void* buffer,
+                               std::size_t size);
+// Reads `size` bytes at `position`; false unless all of them were read.
+bool ReadImageFileAt(std::FILE* file, std::int64_t position, void* buffer, std::size_t size);
+
+// The file's length in bytes, or -1 when it cannot be found.
+std::int64_t GetImageFileLength(std::FILE* file);

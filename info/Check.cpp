@@ -1,7 +1,12 @@
-// The check reads the file itself, byte for byte, rather than through D88Image: it looks at what
-// the reader deliberately passes over (the file's length, the raw track table, header bytes 6 to
-// 8, the records between one track and the next), and the disk index it checks is the reader's.
+// The check reads the file itself, byte for byte, where it looks at what the reader deliberately
+// passes over (the file's length, the raw track table, header bytes 6 to 8); the disk index it
+// checks and the records it walks in each track are the reader's, found by the reader's own rule
+// (ReadTrackIds), so that it says what d88cut and --tracks meet.
 #include "Check.h"
+
+#include "BlockReader.h"
+#include "D88Plausibility.h"
+#include "ImageFile.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -11,34 +16,19 @@
 
 namespace {
 
-constexpr std::int32_t kShortTableStart = 0x2A0; // 0x20 + 160 entries of 4 bytes
-constexpr std::int32_t kShortTableEntries = 160;
-
-bool Seek(std::FILE* file, std::int64_t position) {
-#if defined(_WIN32)
-    return _fseeki64(file, position, SEEK_SET) == 0;
-#else
-    return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
-#endif
-}
-
-std::int64_t FileLength(std::FILE* file) {
-#if defined(_WIN32)
-    return _fseeki64(file, 0, SEEK_END) == 0 ? _ftelli64(file) : -1;
-#else
-    return fseeko(file, 0, SEEK_END) == 0 ? static_cast<std::int64_t>(ftello(file)) : -1;
-#endif
-}
-
 struct TrackSpan {
     std::int32_t track;
     std::int64_t start; // from the disk's start
     std::int64_t end;   // where its last record ends
+    bool pastDisk;      // it starts too near the disk's end for one header: already said
 };
 
 class Checker {
 public:
-    Checker(std::FILE* file, std::int64_t length) : m_file(file), m_length(length) {}
+    Checker(D88Image& image, std::FILE* file, std::int64_t length)
+        : m_image(image), m_length(length) {
+        m_blocks.Reset(file);
+    }
 
     void CheckDisk(std::int32_t disk, std::int64_t offset);
     // `next`: where the last disk's size says the next one starts; `broken`: some disk's size
@@ -59,20 +49,36 @@ private:
     void CheckHeaderFields(const DiskHeader& header, std::int64_t offset);
     std::vector<TrackSpan> CheckTrackTable(const DiskHeader& header, std::int32_t size);
     void CheckTrack(std::int32_t track, std::int64_t diskOffset, TrackSpan& span);
+    void CheckRecord(std::int32_t track, std::int32_t position, const SectorHeader& header);
     void CheckSpans(std::vector<TrackSpan> spans, std::int64_t size);
 
-    std::FILE* m_file;
+    // The check's own reads, in blocks as the reader's: no system call per header.
+    BlockReader m_blocks;
+    D88Image& m_image; // with the disk being checked selected
     std::int64_t m_length;
     CheckResult m_result{};
     std::int32_t m_disk = -1;
     std::int32_t m_listedForDisk = 0;
-    std::set<std::int32_t> m_diskDensities;
-    bool m_mixedInTrack = false;
+    std::set<std::int32_t> m_diskDensities; // of the tracks that have one density each
+    // The track being walked: what its records have shown so far.
+    struct Walk {
+        std::int32_t firstCount;
+        std::int32_t countsDiffer;
+        std::int32_t firstDiffering; // position, R and count of the first that differs
+        std::int32_t differingR;
+        std::int32_t differingCount;
+        std::set<std::uint32_t> ids;
+        std::set<std::int32_t> densities;
+        std::int32_t otherCh;
+        SectorId firstOther;
+        std::int32_t firstOtherPosition;
+    };
+    Walk m_walk{};
 };
 
 bool Checker::ReadAt(std::int64_t position, void* buffer, std::size_t size) {
     return position >= 0 && position + static_cast<std::int64_t>(size) <= m_length &&
-           Seek(m_file, position) && std::fread(buffer, 1, size, m_file) == size;
+           m_blocks.Read(position, buffer, static_cast<std::int32_t>(size));
 }
 
 void Checker::Add(bool anomaly, const char* kind, std::int32_t track, std::int32_t position,
@@ -129,21 +135,16 @@ void Checker::CheckHeaderFields(const DiskHeader& header, std::int64_t offset) {
 }
 
 std::vector<TrackSpan> Checker::CheckTrackTable(const DiskHeader& header, std::int32_t size) {
-    // Entries 160 to 163 of a short table hold track data, so only the first 160 tell.
-    std::int32_t lowest = 0;
-    for (int track = 0; track < kShortTableEntries; ++track) {
-        const std::int32_t offset = header.GetTrackOffset(track);
-        if (offset > 0 && (lowest == 0 || offset < lowest)) {
-            lowest = offset;
-        }
-    }
-    int entries = d88::kTrackCount;
-    if (lowest == kShortTableStart) {
-        entries = kShortTableEntries;
+    // Entries 160 to 163 of a short table hold track data; its header ends where they would be.
+    const int entries = d88::TrackTableEntries(header);
+    std::int32_t headerEnd = d88::kDiskHeaderSize;
+    if (entries == d88::kShortTableEntries) {
+        headerEnd = d88::kShortTableStart;
         Add(true, "track-table-160", -1, -1, -1,
             "the first track starts at 0x%X: a table of %d entries, whose entries %d to %d hold "
             "track data",
-            kShortTableStart, kShortTableEntries, kShortTableEntries, d88::kTrackCount - 1);
+            d88::kShortTableStart, d88::kShortTableEntries, d88::kShortTableEntries,
+            d88::kTrackCount - 1);
     }
     std::vector<TrackSpan> spans;
     for (int track = 0; track < entries; ++track) {
@@ -151,116 +152,155 @@ std::vector<TrackSpan> Checker::CheckTrackTable(const DiskHeader& header, std::i
         if (offset == 0) {
             continue;
         }
+        bool pastDisk = false;
         if (offset < 0) {
             Add(true, "track-offset-negative", track, -1, -1, "offset %d is negative", offset);
-        } else if (offset < kShortTableStart) {
+            continue;
+        }
+        if (offset < headerEnd) {
             Add(true, "track-offset-in-header", track, -1, -1,
                 "offset 0x%X points into the disk header", offset);
-        } else if (std::int64_t{offset} + d88::kSectorHeaderSize > size) {
+            continue;
+        }
+        if (offset > size) {
+            // The reader takes such a track as absent.
             Add(true, "track-offset-past-disk", track, -1, -1,
                 "offset %d leaves no sector inside the disk's size %d", offset, size);
-        } else {
-            if (!spans.empty() && offset < spans.back().start) {
-                Add(true, "track-order", track, -1, -1,
-                    "offset %d goes back before track %d's (%lld)", offset, spans.back().track,
-                    static_cast<long long>(spans.back().start));
-            }
-            spans.push_back(TrackSpan{track, offset, offset});
+            continue;
         }
+        if (std::int64_t{offset} + d88::kSectorHeaderSize > size) {
+            // Up to the disk's size the reader takes the offset, and d88cut reads the track from
+            // whatever follows the disk.
+            pastDisk = true;
+            Add(true, "track-offset-past-disk", track, -1, -1,
+                "offset %d leaves no sector inside the disk's size %d: the track counts, and its "
+                "sectors come from the bytes after the disk",
+                offset, size);
+        }
+        if (!spans.empty() && offset < spans.back().start) {
+            Add(true, "track-order", track, -1, -1, "offset %d goes back before track %d's (%lld)",
+                offset, spans.back().track, static_cast<long long>(spans.back().start));
+        }
+        spans.push_back(TrackSpan{track, offset, offset, pastDisk});
     }
     return spans;
 }
 
+void Checker::CheckRecord(std::int32_t track, std::int32_t position, const SectorHeader& header) {
+    Walk& walk = m_walk;
+    const SectorId id = header.GetId();
+    const std::int32_t count = header.GetSectorCount();
+    if (position == 0) {
+        walk.firstCount = count;
+        if (count == 0) {
+            Add(true, "sector-count-zero", track, 0, id.r,
+                "sector count 0: the reader finds no sector in this track");
+        } else if (count > 0xFF && (count & 0xFF) == 0) {
+            Add(true, "sector-count-swapped", track, 0, id.r,
+                "sector count 0x%04X looks byte-swapped (%d)", count, count >> 8);
+        } else if (count > kMaxCheckedSectors) {
+            Add(true, "sector-count-large", track, 0, id.r,
+                "sector count %d is more than any real track holds; %d records are checked", count,
+                kMaxCheckedSectors);
+        }
+    } else if (count != walk.firstCount && walk.countsDiffer++ == 0) {
+        walk.firstDiffering = position;
+        walk.differingR = id.r;
+        walk.differingCount = count;
+    }
+    const std::int32_t dataSize = header.GetDataSize();
+    if (id.n > 7) {
+        // 128 << 8 is already more than a 16-bit data size can hold.
+        Add(true, "data-size", track, position, id.r,
+            "data size %d where N %d names no size a sector can have", dataSize, id.n);
+    } else if (dataSize != d88::NominalSectorSize(id.n)) {
+        Add(true, "data-size", track, position, id.r, "data size %d where N %d means %d", dataSize,
+            id.n, d88::NominalSectorSize(id.n));
+    }
+    const std::int32_t status = header.bytes[d88::kStatusOffset];
+    if (status != 0) {
+        const char* name = StatusName(status);
+        Add(true, "status", track, position, id.r, "status 0x%02X%s%s", status,
+            name != nullptr ? " " : "", name != nullptr ? name : "");
+    }
+    const std::int32_t deleted = header.bytes[d88::kDeletedOffset];
+    if (deleted != 0) {
+        Add(true, "deleted", track, position, id.r, "deleted mark 0x%02X", deleted);
+    }
+    walk.densities.insert(header.bytes[d88::kDensityOffset]);
+    const std::uint32_t key =
+        (static_cast<std::uint32_t>(id.c) << 24) | (static_cast<std::uint32_t>(id.h) << 16) |
+        (static_cast<std::uint32_t>(id.r) << 8) | static_cast<std::uint32_t>(id.n);
+    if (!walk.ids.insert(key).second) {
+        Add(true, "duplicate-id", track, position, id.r,
+            "ID C %d H %d R %d N %d stands twice in the track", id.c, id.h, id.r, id.n);
+    }
+    if ((id.c != track / 2 || id.h != track % 2) && walk.otherCh++ == 0) {
+        walk.firstOther = id;
+        walk.firstOtherPosition = position;
+    }
+}
+
 void Checker::CheckTrack(std::int32_t track, std::int64_t diskOffset, TrackSpan& span) {
+    // The records the reader walks, by its own rule (each header's count, as --tracks lists
+    // them), one more than are checked so that a walk the counts never end shows.
+    std::uint8_t ids[d88::kIdSize * (kMaxCheckedSectors + 1)];
+    std::int64_t positions[kMaxCheckedSectors + 1];
+    const std::int32_t listed = std::min(
+        m_image.ReadTrackIds(track, ids, sizeof ids, positions) / d88::kIdSize, kMaxCheckedSectors);
+    m_walk = Walk{};
     std::int64_t at = span.start;
-    std::int32_t firstCount = 0;
-    std::int32_t records = 1; // the first header decides how many follow
-    std::set<std::uint32_t> ids;
-    std::set<std::int32_t> densities;
-    std::int32_t otherCh = 0;
-    SectorId firstOther{};
-    std::int32_t firstOtherPosition = -1;
-    for (std::int32_t position = 0; position < records; ++position) {
+    bool cutOff = false;
+    std::int32_t lastCount = 0;
+    for (std::int32_t position = 0; position < listed; ++position) {
         SectorHeader header;
-        if (!ReadAt(diskOffset + at, header.bytes, sizeof header.bytes)) {
+        if (!ReadAt(positions[position], header.bytes, sizeof header.bytes)) {
             Add(true, "file-end", track, position, -1, "header cut off by the end of the file");
+            cutOff = true;
             break;
         }
-        const SectorId id = header.GetId();
-        const std::int32_t count = header.GetSectorCount();
-        if (position == 0) {
-            firstCount = count;
-            records = count;
-            if (count == 0) {
-                Add(true, "sector-count-zero", track, 0, id.r,
-                    "sector count 0: the reader finds no sector in this track");
-                records = 1;
-            } else if (count > 0xFF && (count & 0xFF) == 0) {
-                Add(true, "sector-count-swapped", track, 0, id.r,
-                    "sector count 0x%04X looks byte-swapped (%d)", count, count >> 8);
-                records = count >> 8;
-            } else if (count > kMaxCheckedSectors) {
-                Add(true, "sector-count-large", track, 0, id.r,
-                    "sector count %d is more than any real track holds; %d records are checked",
-                    count, kMaxCheckedSectors);
-                records = kMaxCheckedSectors;
-            }
-        } else if (count != firstCount) {
-            Add(true, "sector-count-differs", track, position, id.r,
-                "sector count %d where the track's first header says %d", count, firstCount);
-        }
-        const std::int32_t dataSize = header.GetDataSize();
-        if (id.n > 7) {
-            // 128 << 8 is already more than a 16-bit data size can hold.
-            Add(true, "data-size", track, position, id.r,
-                "data size %d where N %d names no size a sector can have", dataSize, id.n);
-        } else if (dataSize != d88::NominalSectorSize(id.n)) {
-            Add(true, "data-size", track, position, id.r, "data size %d where N %d means %d",
-                dataSize, id.n, d88::NominalSectorSize(id.n));
-        }
-        const std::int32_t status = header.bytes[d88::kStatusOffset];
-        if (status != 0) {
-            const char* name = StatusName(status);
-            Add(true, "status", track, position, id.r, "status 0x%02X%s%s", status,
-                name != nullptr ? " " : "", name != nullptr ? name : "");
-        }
-        const std::int32_t deleted = header.bytes[d88::kDeletedOffset];
-        if (deleted != 0) {
-            Add(true, "deleted", track, position, id.r, "deleted mark 0x%02X", deleted);
-        }
-        densities.insert(header.bytes[d88::kDensityOffset]);
-        const std::uint32_t key =
-            (static_cast<std::uint32_t>(id.c) << 24) | (static_cast<std::uint32_t>(id.h) << 16) |
-            (static_cast<std::uint32_t>(id.r) << 8) | static_cast<std::uint32_t>(id.n);
-        if (!ids.insert(key).second) {
-            Add(true, "duplicate-id", track, position, id.r,
-                "ID C %d H %d R %d N %d stands twice in the track", id.c, id.h, id.r, id.n);
-        }
-        if (id.c != track / 2 || id.h != track % 2) {
-            if (otherCh++ == 0) {
-                firstOther = id;
-                firstOtherPosition = position;
-            }
-        }
-        at += d88::kSectorHeaderSize + dataSize;
+        CheckRecord(track, position, header);
+        lastCount = header.GetSectorCount();
+        at = positions[position] - diskOffset + d88::kSectorHeaderSize + header.GetDataSize();
         if (diskOffset + at > m_length) {
-            Add(true, "file-end", track, position, id.r, "data cut off by the end of the file");
+            Add(true, "file-end", track, position, header.GetId().r,
+                "data cut off by the end of the file");
+            cutOff = true;
             break;
         }
+    }
+    // A walk that neither its counts nor the limit ended stopped at a header the file cuts off.
+    if (!cutOff && listed < kMaxCheckedSectors && (listed == 0 || lastCount != listed) &&
+        diskOffset + at + d88::kSectorHeaderSize > m_length) {
+        Add(true, "file-end", track, listed, -1, "header cut off by the end of the file");
     }
     span.end = at;
-    if (densities.size() > 1) {
-        m_mixedInTrack = true;
-        Add(true, "density-mixed", track, -1, -1,
-            "sectors of different densities (0x%02X and 0x%02X)", *densities.begin(),
-            *densities.rbegin());
+    const Walk& walk = m_walk;
+    if (walk.countsDiffer > 0) {
+        if (walk.countsDiffer == 1) {
+            Add(true, "sector-count-differs", track, walk.firstDiffering, walk.differingR,
+                "sector count %d where the track's first header says %d", walk.differingCount,
+                walk.firstCount);
+        } else {
+            Add(true, "sector-count-differs", track, walk.firstDiffering, walk.differingR,
+                "sector count %d where the track's first header says %d, and %d more headers "
+                "differ",
+                walk.differingCount, walk.firstCount, walk.countsDiffer - 1);
+        }
     }
-    m_diskDensities.insert(densities.begin(), densities.end());
-    if (otherCh > 0) {
+    if (walk.densities.size() > 1) {
+        Add(true, "density-mixed", track, -1, -1,
+            "sectors of different densities (0x%02X and 0x%02X)", *walk.densities.begin(),
+            *walk.densities.rbegin());
+    } else {
+        m_diskDensities.insert(walk.densities.begin(), walk.densities.end());
+    }
+    if (walk.otherCh > 0) {
         // Copy-protected disks do this on purpose; d88cut looks sectors up by the ID it expects.
-        Add(false, "cylinder-head", track, firstOtherPosition, firstOther.r,
+        Add(false, "cylinder-head", track, walk.firstOtherPosition, walk.firstOther.r,
             "%d sector%s with C/H other than the track implies (C %d H %d), this one C %d H %d",
-            otherCh, otherCh == 1 ? "" : "s", track / 2, track % 2, firstOther.c, firstOther.h);
+            walk.otherCh, walk.otherCh == 1 ? "" : "s", track / 2, track % 2, walk.firstOther.c,
+            walk.firstOther.h);
     }
 }
 
@@ -280,7 +320,7 @@ void Checker::CheckSpans(std::vector<TrackSpan> spans, std::int64_t size) {
                     static_cast<long long>(span.end - next.start), next.track);
             }
         }
-        if (span.end > size) {
+        if (span.end > size && !span.pastDisk) {
             Add(true, "track-past-disk", span.track, -1, -1,
                 "records run %lld bytes past the disk's end",
                 static_cast<long long>(span.end - size));
@@ -292,7 +332,6 @@ void Checker::CheckDisk(std::int32_t disk, std::int64_t offset) {
     m_disk = disk;
     m_listedForDisk = 0;
     m_diskDensities.clear();
-    m_mixedInTrack = false;
     DiskHeader header;
     if (!ReadAt(offset, header.bytes, sizeof header.bytes)) {
         Add(true, "disk-header", -1, -1, -1, "its header cannot be read");
@@ -305,7 +344,7 @@ void Checker::CheckDisk(std::int32_t disk, std::int64_t offset) {
         CheckTrack(span.track, offset, span);
     }
     CheckSpans(spans, size);
-    if (m_diskDensities.size() > 1 && !m_mixedInTrack) {
+    if (m_diskDensities.size() > 1) {
         // Formats with a single-density track 0 (PC-98 2HD, some 8-inch layouts) do this.
         Add(false, "densities", -1, -1, -1, "tracks of different densities (0x%02X and 0x%02X)",
             *m_diskDensities.begin(), *m_diskDensities.rbegin());
@@ -338,9 +377,45 @@ void Checker::CheckChainEnd(std::int32_t diskCount, std::int64_t next, bool brok
 
 } // namespace
 
-CheckResult CheckImage(D88Image& image, std::FILE* file) {
-    const std::int64_t length = FileLength(file);
-    Checker checker(file, length);
+std::vector<Implausibility> JudgeImageFile(std::FILE* file) {
+    d88::HeaderPlausibility judged{};
+    if (!d88::JudgeImageFile(file, judged)) {
+        return {}; // no disk header: the report says there are no disks
+    }
+    std::vector<Implausibility> reasons;
+    if (judged.IsD88()) {
+        return reasons;
+    }
+    for (int i = 0; i < d88::kHeaderTestCount; ++i) {
+        const auto test = static_cast<d88::HeaderTest>(i);
+        if (judged.Failed(test)) {
+            char text[128];
+            d88::DescribeFailure(judged, test, text, sizeof text);
+            reasons.push_back(Implausibility{d88::HeaderTestKey(test), text});
+        }
+    }
+    return reasons;
+}
+
+std::string NotD88Text(const std::vector<Implausibility>& reasons) {
+    // The strongest few say it; the JSON document lists them all.
+    constexpr std::size_t kShown = 3;
+    std::string text = "not a D88 image";
+    for (std::size_t i = 0; i < reasons.size() && i < kShown; ++i) {
+        text += (i == 0 ? ": " : "; ") + reasons[i].text;
+    }
+    return text;
+}
+
+CheckResult CheckImage(D88Image& image, std::FILE* file,
+                       const std::vector<Implausibility>& notD88) {
+    const std::int64_t length = GetImageFileLength(file);
+    Checker checker(image, file, length);
+    if (!notD88.empty()) {
+        // First, since it says how to read all the rest: findings about bytes that were never
+        // a disk image.
+        checker.Add(true, "not-d88", -1, -1, -1, "%s", NotD88Text(notD88).c_str());
+    }
     if (length < 0) {
         // The stream could be positioned when it was opened; its end can hardly be unknown.
         checker.Add(true, "unreadable", -1, -1, -1, "the file's length cannot be found");

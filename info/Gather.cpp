@@ -24,13 +24,10 @@ std::uint8_t g_scratch[kScratchSize];
 // The disks of the set, in its order (kSetLetters).
 constexpr Verdict kSetVerdicts[kSetDiskCount] = {Verdict::DiskA, Verdict::DiskB, Verdict::DiskC};
 
-// The geometry d88cut's walk sets (SelectForWalk): sectors 1 to 16 on every track.
-constexpr std::int32_t kFirstSector = 1;
-constexpr std::int32_t kLastSector = 16;
-
 // The sectors a run of `length` bytes from (track, c, h, r, n) reads, stepped as ReadSectors
-// steps them, whose headers say their data is not what the drive read cleanly: a status, a
-// deleted mark or a data size other than 128 << N. Ends where the run breaks off.
+// steps them (by the geometry d88cut's walk set on the image), whose headers say their data is not
+// what the drive read cleanly: a status, a deleted mark or a data size other than 128 << N. Ends
+// where the run breaks off.
 std::vector<SectorFlag> RunFlags(D88Image& image, std::int32_t track, std::int32_t c,
                                  std::int32_t h, std::int32_t r, std::int32_t n,
                                  std::int32_t length) {
@@ -55,14 +52,7 @@ std::vector<SectorFlag> RunFlags(D88Image& image, std::int32_t track, std::int32
             break; // the run breaks off at this sector
         }
         done += chunk;
-        if (r == kLastSector) {
-            ++track;
-            c += h;
-            h = 1 - h;
-            r = kFirstSector;
-        } else {
-            ++r;
-        }
+        image.StepSector(track, c, h, r);
     }
     return flags;
 }
@@ -190,9 +180,11 @@ std::vector<TrackIds> GatherTracks(D88Image& image, std::int32_t disk, ListedRec
 
 } // namespace
 
-ImageReport GatherReport(D88Image& image, const char* path, bool tracks, std::FILE* checkFile) {
+ImageReport GatherReport(D88Image& image, const char* path, bool tracks,
+                         std::vector<Implausibility> notD88, std::FILE* checkFile) {
     ImageReport report;
     report.path = path;
+    report.notD88 = std::move(notD88);
     report.diskCount = image.GetDiskCount();
     report.tracksListed = tracks;
     report.checked = checkFile != nullptr;
@@ -244,7 +236,7 @@ ImageReport GatherReport(D88Image& image, const char* path, bool tracks, std::FI
         report.disks.push_back(std::move(disk));
     }
     if (checkFile != nullptr) {
-        report.check = CheckImage(image, checkFile);
+        report.check = CheckImage(image, checkFile, report.notD88);
     }
     return report;
 }

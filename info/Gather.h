@@ -7,5 +7,7 @@
 // the very functions d88cut runs (SelectForWalk, ReadIdentificationSector, SetDiskLetter,
 // ListDiskAFiles) and the same reader calls, so the two commands cannot disagree. With
 // `tracks`, every present track's sector IDs; with `checkFile` (the same file as `image`'s,
-// opened with it), the structural check of the whole file. `path` is the image's as given.
-ImageReport GatherReport(D88Image& image, const char* path, bool tracks, std::FILE* checkFile);
+// opened with it), the structural check of the whole file. `path` is the image's as given;
+// `notD88` what JudgeImageFile says of it.
+ImageReport GatherReport(D88Image& image, const char* path, bool tracks,
+                         std::vector<Implausibility> notD88, std::FILE* checkFile);

@@ -1,10 +1,15 @@
 #include "JsonReport.h"
 
+#include "Check.h"
 #include "D88Format.h"
 #include "JsonWriter.h"
 #include "ShiftJis.h"
 
 namespace {
+
+// The version of the document's layout (info/d88info.schema.json): adding a member keeps it;
+// removing, renaming or retyping one raises it.
+constexpr std::int32_t kFormatVersion = 1;
 
 std::string Hex(const std::string& bytes) {
     static const char digits[] = "0123456789ABCDEF";
@@ -238,8 +243,28 @@ void WriteCheck(JsonWriter& json, const CheckResult& check) {
 void WriteJsonReport(const ImageReport& report, Output& out) {
     JsonWriter json(out);
     json.BeginObject();
+    // First, so that a program knows what it reads before it reads it.
+    json.Member("format_version", kFormatVersion);
+    json.Member("d88info_version", D88CUT_VERSION);
     // The path as given; JsonWriter keeps it valid UTF-8.
     json.Member("image", report.path);
+    json.Key("not_a_d88_image");
+    if (report.notD88.empty()) {
+        json.Null();
+    } else {
+        json.BeginObject();
+        json.Member("text", NotD88Text(report.notD88));
+        json.Key("reasons");
+        json.BeginArray();
+        for (const Implausibility& reason : report.notD88) {
+            json.BeginObject();
+            json.Member("test", reason.test);
+            json.Member("text", reason.text);
+            json.EndObject();
+        }
+        json.EndArray();
+        json.EndObject();
+    }
     json.Member("disk_count", report.diskCount);
     json.Key("disks");
     json.BeginArray();

@@ -1,5 +1,7 @@
 #include "Model.h"
 
+#include "D88Plausibility.h"
+
 #include <cstdio>
 
 const char* StatusName(std::int32_t status) {
@@ -22,20 +24,7 @@ const char* StatusName(std::int32_t status) {
 }
 
 const char* MediaName(std::int32_t type) {
-    switch (type) {
-    case 0x00:
-        return "2D";
-    case 0x10:
-        return "2DD";
-    case 0x20:
-        return "2HD";
-    case 0x30:
-        return "1D";
-    case 0x40:
-        return "1DD";
-    default:
-        return nullptr;
-    }
+    return d88::MediaTypeName(type);
 }
 
 std::string FlagText(const SectorFlag& flag) {

@@ -98,8 +98,17 @@ struct CheckResult {
     std::int32_t unlisted; // found but not listed: the listing is bounded
 };
 
+// One reason why the file's first disk header is no D88 header.
+struct Implausibility {
+    std::string test; // a stable identifier, such as "disk-size"
+    std::string text; // what that test saw, in a few words
+};
+
 struct ImageReport {
     std::string path;
+    // Why the file is not a D88 image, strongest first; empty when its first disk header is
+    // plausible as one, or when it holds no header at all (disks: 0 says that).
+    std::vector<Implausibility> notD88;
     std::int32_t diskCount;
     std::vector<DiskInfo> disks;
     bool tracksListed;

@@ -207,7 +207,11 @@ void WriteTextReport(const ImageReport& report, Output& out) {
     // The path is the system's text, shown as typed; only what could drive the terminal, and
     // bytes that are no UTF-8, are escaped.
     out.Put(EscapeText(report.path, TextKind::System));
-    out.Printf("\ndisks: %d\n", report.diskCount);
+    out.Put('\n');
+    if (!report.notD88.empty()) {
+        out.Printf("%s\n", NotD88Text(report.notD88).c_str());
+    }
+    out.Printf("disks: %d\n", report.diskCount);
     for (const DiskInfo& disk : report.disks) {
         WriteDisk(disk, out);
     }

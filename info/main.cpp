@@ -1,6 +1,7 @@
 // d88info: shows what a D88 image holds and what d88cut does with each of its disks; checks the
 // image's structure; as text or as JSON.
 #include "Arguments.h"
+#include "Check.h"
 #include "D88Image.h"
 #include "Escape.h"
 #include "Gather.h"
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -129,26 +131,34 @@ int Run(int argc, char** argv) {
     if (path == nullptr) {
         return Usage();
     }
+    // The first disk header is judged, and the check reads the file, byte for byte through a
+    // stream of their own, opened before the reader's and, for the check, kept open with it:
+    // a file that is swapped or removed later cannot make the two read different files, and a
+    // local failure (no descriptor left) is said as such, not blamed on the image. Without the
+    // check one open file at a time is enough.
     errno = 0;
-    if (!g_reader.Open(path)) {
+    std::FILE* file = OpenImageFile(path);
+    if (file == nullptr) {
         return OpenFailed(path);
     }
-    // The check reads the file byte for byte through a stream of its own, opened with the
-    // reader's, before anything is written: a file that is swapped or removed later cannot make
-    // the two read different files, and a local failure (no descriptor left) is said as such,
-    // not blamed on the image.
-    std::FILE* checkFile = nullptr;
-    if (options.check) {
-        errno = 0;
-        checkFile = OpenImageFile(path);
-        if (checkFile == nullptr) {
-            return OpenFailed(path);
-        }
+    std::vector<Implausibility> notD88 = JudgeImageFile(file);
+    if (!options.check) {
+        std::fclose(file);
+        file = nullptr;
     }
-    const ImageReport report =
-        GatherReport(g_reader, PathForReport(path).c_str(), options.tracks, checkFile);
-    if (checkFile != nullptr) {
-        std::fclose(checkFile);
+    errno = 0;
+    if (!g_reader.Open(path)) {
+        const int error = errno;
+        if (file != nullptr) {
+            std::fclose(file);
+        }
+        errno = error;
+        return OpenFailed(path);
+    }
+    const ImageReport report = GatherReport(g_reader, PathForReport(path).c_str(), options.tracks,
+                                            std::move(notD88), file);
+    if (file != nullptr) {
+        std::fclose(file);
     }
     Output& out = StandardOutput();
     if (options.json) {

@@ -20,7 +20,8 @@ const std::string kPlain = "C"; // ASCII: a terminal in a character set other th
 const std::string kDiskAUtf8 = u8"Disk Aを認識しました.";
 const std::string kOpenFailedUtf8 = u8"ファイルをオープンできません.";
 
-const std::string kNoTerminal = "a POSIX pseudo terminal is no Windows console (tests/windows.sh shows the console)";
+const std::string kNoTerminal =
+    "a POSIX pseudo terminal is no Windows console (tests/windows.sh shows the console)";
 
 // Whether the system has `locale`, so that a run in it means what the test says.
 bool HasLocale(const std::string& locale) {
@@ -57,6 +58,7 @@ std::vector<std::string> DiskALines(bool utf8) {
 enum class Image {
     DiskA,     // a complete Disk A
     NoSetDisk, // a formatted disk without the set's signature
+    RawDump,   // a blank 2D disk's raw sectors (0xE5), no D88 image at all
     NoDisks,   // an empty file: no disk at all
     Missing,   // a path that does not exist
     Fifo,      // a FIFO, which opens but cannot be positioned
@@ -105,6 +107,9 @@ TEST_P(Console, TerminalGetsReadableTextPipesGetTheBytes) {
     case Image::NoSetDisk:
         WriteImage(d88w::WriteImage({d88w::FormattedDisk(40, 16)}), c.name);
         break;
+    case Image::RawDump:
+        WriteImage(Bytes(327680, 0xE5), c.name);
+        break;
     case Image::NoDisks:
         WriteImage({}, c.name);
         break;
@@ -134,6 +139,8 @@ TEST_P(Console, TerminalGetsReadableTextPipesGetTheBytes) {
 const std::string kCannotOpen = "d88cut: cannot open 'PATH': No such file or directory";
 const std::string kNoSetDisk =
     "d88cut: no disk of the set found in 'PATH'; 'd88info PATH' tells what it holds";
+const std::string kNotD88 = "d88cut: no disk of the set found in 'PATH' (not a D88 image); "
+                            "'d88info PATH' tells what it holds";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Console,
@@ -219,6 +226,22 @@ INSTANTIATE_TEST_SUITE_P(
                                   kPlain,
                                   {},
                                   {kNoSetDisk},
+                                  0},
+                      ConsoleCase{"a raw dump at a terminal",
+                                  Image::RawDump,
+                                  "raw.img",
+                                  Terminal::Stderr,
+                                  kUtf8,
+                                  {},
+                                  {kNotD88},
+                                  0},
+                      ConsoleCase{"a raw dump, standard error into a file",
+                                  Image::RawDump,
+                                  "raw.img",
+                                  Terminal::None,
+                                  kUtf8,
+                                  {},
+                                  {},
                                   0},
                       ConsoleCase{"no disk at all at a terminal",
                                   Image::NoDisks,

@@ -44,13 +44,7 @@ protected:
         return Bytes(whole.begin() + skip, whole.end());
     }
 
-    std::set<std::string> WorkFiles() const {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(m_work.Path())) {
-            names.insert(entry.path().filename().string());
-        }
-        return names;
-    }
+    std::set<std::string> WorkFiles() const { return m_work.Names(); }
 
     d88w::Disk m_disk;
     ScratchDir m_images;

@@ -2,6 +2,7 @@
 // the exit status (2 for an anomaly, 0 when only notes are found).
 #include "InfoSupport.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -62,6 +63,8 @@ TEST_P(InfoCheck, NamesTheFaultAndSetsTheStatus) {
     const std::string line = "\ncheck: " + c.line(fixture) + "\n";
     EXPECT_NE(out.find(line), std::string::npos) << "wanted" << line << "in\n" << out;
     EXPECT_TRUE(info.err.empty()) << Text(info.err);
+    // One fault leaves a damaged D88 image, never one that is not a D88 image.
+    EXPECT_EQ(out.find("not a D88 image"), std::string::npos) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,9 +148,41 @@ INSTANTIATE_TEST_SUITE_P(
                           static_cast<std::uint32_t>(f.FirstBytes().size() - 8);
                   },
                   [](const Fixture& f) {
+                      // The reader takes the offset; the file ends within the header.
                       return "anomaly: disk 0: track 10: offset " +
                              std::to_string(f.FirstBytes().size() - 8) +
-                             " leaves no sector inside the disk's size " + f.FirstSize();
+                             " leaves no sector inside the disk's size " + f.FirstSize() +
+                             ": the track counts, and its sectors come from the bytes after the "
+                             "disk";
+                  },
+                  2},
+        CheckCase{"track offset at the disk's end, another disk after it",
+                  [](Fixture& f) {
+                      f.First().trackOffsets[10] =
+                          static_cast<std::uint32_t>(f.FirstBytes().size());
+                      f.disks.push_back(d88w::CompactSetDisk('B'));
+                  },
+                  [](const Fixture& f) {
+                      // Its records are the next disk's header, read as sector records.
+                      return "anomaly: disk 0: track 10: offset " + f.FirstSize() +
+                             " leaves no sector inside the disk's size " + f.FirstSize() +
+                             ": the track counts, and its sectors come from the bytes after the "
+                             "disk";
+                  },
+                  2},
+        CheckCase{"track offset in the header's last 16 bytes",
+                  [](Fixture& f) { f.First().trackOffsets[10] = 0x2A1; },
+                  [](const Fixture&) {
+                      return Is("anomaly: disk 0: track 10: offset 0x2A1 points into the disk "
+                                "header\ncheck: 1 anomaly, 0 notes");
+                  },
+                  2},
+        CheckCase{"one stray track at 0x2A0",
+                  [](Fixture& f) { f.First().trackOffsets[75] = 0x2A0; },
+                  [](const Fixture&) {
+                      // Track 72 starts at 0x2B0: no short table.
+                      return Is("anomaly: disk 0: track 75: offset 0x2A0 points into the disk "
+                                "header\ncheck: 1 anomaly, 0 notes");
                   },
                   2},
         CheckCase{"track offsets going backwards",
@@ -204,8 +239,25 @@ INSTANTIATE_TEST_SUITE_P(
                       }
                   },
                   [](const Fixture&) {
+                      // The reader does not swap it back: its walk runs on through tracks 75
+                      // and 79 to the end of the file.
                       return Is("anomaly: disk 0: track 74: sector 0 (R 1): sector count 0x1000 "
-                                "looks byte-swapped (16)\ncheck: 1 anomaly, 0 notes");
+                                "looks byte-swapped (16)\n"
+                                "check: anomaly: disk 0: track 74: sector 48: header cut off by "
+                                "the end of the file\n"
+                                "check: anomaly: disk 0: track 74: sector 16 (R 1): sector count "
+                                "16 where the track's first header says 4096, and 31 more "
+                                "headers differ");
+                  },
+                  2},
+        CheckCase{"first sector count larger than the rest",
+                  [](Fixture& f) { At(f, 74, 1).count = 32; },
+                  [](const Fixture&) {
+                      // The reader, and so the check, stops at R 16, whose count is 16: nothing
+                      // runs into track 75.
+                      return Is("anomaly: disk 0: track 74: sector 1 (R 2): sector count 16 where "
+                                "the track's first header says 32, and 14 more headers "
+                                "differ\ncheck: 1 anomaly, 0 notes");
                   },
                   2},
         CheckCase{"sector count 0",
@@ -276,6 +328,19 @@ INSTANTIATE_TEST_SUITE_P(
                       return Is("note: disk 0: tracks of different densities (0x00 and 0x40)");
                   },
                   0},
+        CheckCase{"a track of its own density and a mixed one",
+                  [](Fixture& f) {
+                      for (d88w::Sector& s : f.First().tracks[72]->sectors) {
+                          s.density = 0x40;
+                      }
+                      At(f, 73, 2).density = 0x40;
+                  },
+                  [](const Fixture&) {
+                      return Is("anomaly: disk 0: track 73: sectors of different densities (0x00 "
+                                "and 0x40)\ncheck: note: disk 0: tracks of different densities "
+                                "(0x00 and 0x40)\ncheck: 1 anomaly, 1 note");
+                  },
+                  2},
         CheckCase{"unknown media type", [](Fixture& f) { f.First().mediaType = 0x07; },
                   [](const Fixture&) { return Is("anomaly: disk 0: unknown media type 0x07"); }, 2},
         CheckCase{
@@ -339,6 +404,23 @@ TEST(InfoCheckClean, SampleSetAndRealImages) {
         ASSERT_GE(out.size(), clean.tail.size());
         EXPECT_EQ(out.substr(out.size() - clean.tail.size()), clean.tail) << out;
     }
+}
+
+// --check walks a track by the reader's rule, each header's own count, as --tracks lists it: a
+// first header whose count says 32 in a track of 16 does not make it report records beyond 16.
+TEST(InfoCheckWalk, OneRuleWithTheTrackListing) {
+    ScratchDir dir;
+    Disk disk = d88w::CompactSetDisk('A');
+    d88w::FindSector(disk, 74, 1)->count = 32;
+    const std::string path = dir.Write("image.d88", d88w::WriteImage({disk}));
+    const RunResult info = RunInfo({"--tracks", "--check", path}, dir.Path().string());
+    EXPECT_EQ(info.status, 2);
+    const std::string out = Text(info.out);
+    EXPECT_NE(out.find("\n74: 16 sectors: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("track 74: sector 16"), std::string::npos) << out;
+    EXPECT_EQ(out.find("into track 75"), std::string::npos) << out;
 }
 
 // The README's worked example: the sample set with one DRIVER sector marked data CRC error.
@@ -432,6 +514,13 @@ TEST(InfoCheckBounded, HostileChains) {
                        "is more than any real track holds; 256 records are checked\n"),
               std::string::npos);
     EXPECT_NE(out.find(" not listed: at most 100 are listed a disk)\n"), std::string::npos);
+    // A few findings for each of the 256 records checked a track, not one for each of the 65535
+    // its count claims: the time limit alone would let a slow but uncapped walk pass.
+    const std::size_t summary = out.rfind("\ncheck: ");
+    ASSERT_NE(summary, std::string::npos);
+    const std::string last = out.substr(summary + 1); // "check: N anomalies, ..."
+    ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(last[7]))) << last;
+    EXPECT_LT(std::stoul(last.substr(7)), 64ul * d88w::kTrackCount * 256 * 4) << last;
     int listed = 0;
     for (std::size_t at = out.find("\ncheck: anomaly: disk 63: "); at != std::string::npos;
          at = out.find("\ncheck: anomaly: disk 63: ", at + 1)) {

@@ -1,5 +1,5 @@
-// d88info --json parsed back with a real JSON parser and compared, fact by fact, with the text
-// report of the same image; and the flags on the files d88cut cuts.
+// d88info --json parsed back with a real JSON parser and held, fact by fact, to a table of the
+// values each JSON pointer must give; and the flags on the files d88cut cuts.
 #include "InfoSupport.h"
 
 #include <nlohmann/json.hpp>
@@ -12,171 +12,69 @@ using nlohmann::json;
 
 namespace {
 
-std::string Printf(const char* format, int a, int b = 0) {
-    char text[128];
-    std::snprintf(text, sizeof text, format, a, b);
-    return text;
-}
+// One fact of a document: the value at a JSON pointer.
+struct Expected {
+    std::string pointer;
+    json value;
+};
 
-std::string FromHex(const std::string& hex) {
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    }
-    return bytes;
-}
-
-std::string OrEmpty(const json& value) {
-    return value.is_null() ? "" : " " + value.get<std::string>();
-}
-
-void FlagLines(const std::string& prefix, const json& flags, std::string& text) {
-    for (const json& flag : flags) {
-        text += prefix + "track " + std::to_string(flag["track"].get<int>()) + " R " +
-                std::to_string(flag["r"].get<int>()) + ": " + flag["text"].get<std::string>() +
-                "\n";
+void ExpectFacts(const json& doc, const std::vector<Expected>& facts) {
+    for (const Expected& fact : facts) {
+        const json::json_pointer pointer(fact.pointer);
+        if (!doc.contains(pointer)) {
+            ADD_FAILURE() << "no " << fact.pointer << " in " << doc.dump();
+            continue;
+        }
+        EXPECT_EQ(doc.at(pointer), fact.value) << fact.pointer;
     }
 }
 
-void VerdictLines(const std::string& p, const json& verdict, std::string& text) {
-    const std::string kind = verdict["verdict"];
-    if (kind == "not-reached") {
-        text += p + "not reached, its walk ends at disk " +
-                std::to_string(verdict["walk_ends_at"].get<int>()) + "\n";
-        return;
+std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const char ch : bytes) {
+        hex += digits[static_cast<unsigned char>(ch) >> 4];
+        hex += digits[static_cast<unsigned char>(ch) & 0x0F];
     }
-    if (kind == "id-unreadable") {
-        const std::string failure = verdict["id_failure"];
-        std::string why = failure == "track-absent"     ? "track 79 absent"
-                          : failure == "no-such-sector" ? "no sector C 39 H 1 R 16 N 1 in track 79"
-                          : failure == "too-few-bytes"
-                              ? Printf("only %d of 256 bytes stored", verdict["id_bytes_stored"])
-                              : "its disk header cannot be read";
-        text += p + "identification sector unreadable (" + why + "): the walk ends here\n";
-    } else if (kind == "no-signature") {
-        text += p +
-                Printf("no known signature (sector begins %02X %02X)", verdict["sector_begins"][0],
-                       verdict["sector_begins"][1]) +
-                "\n";
-    } else {
-        // The letter the key names, which must be the one the sector holds.
-        const char letter = kind == "disk-a"   ? 'A'
-                            : kind == "disk-b" ? 'B'
-                            : kind == "disk-c" ? 'C'
-                                               : '?';
-        EXPECT_EQ(letter, verdict["sector_begins"][1].get<int>()) << kind;
-        text += p + "Disk " + letter + "\n";
-    }
-    FlagLines(p + "identification sector: ", verdict["id_sector_flags"], text);
-    for (const json& file : verdict["files"]) {
-        const std::string name = file["name"];
-        const std::string result = file["result"];
-        text += p + name + ": ";
-        if (result == "cut") {
-            text += Printf("cut, %d bytes\n", file["length"]);
-        } else if (result == "short") {
-            text +=
-                Printf("not cut, only %d of %d bytes readable\n", file["readable"], file["wanted"]);
-        } else {
-            text += "not cut, first sector unreadable (track " + file["track"].dump() + " C " +
-                    file["c"].dump() + " H " + file["h"].dump() + " R " + file["r"].dump() + ")\n";
-        }
-        FlagLines(p + name + ": ", file["flags"], text);
-    }
+    return hex;
 }
 
-void TrackLines(const json& track, std::string& text) {
-    const int index = track["track"];
-    const int last = track["last_track"];
-    const json& sectors = track["sectors"];
-    const int count = static_cast<int>(sectors.size());
-    const json& before = track["listed_before"];
-    if (!before.is_null() && count == 0) {
-        text += std::to_string(index) + (last != index ? " to " + std::to_string(last) : "");
-        text += before["sector"] == 0
-                    ? Printf(": as disk %d track %d, which starts at the same place in the file\n",
-                             before["disk"], before["track"])
-                    : std::string(last != index ? ": start" : ": starts") +
-                          Printf(" at disk %d track %d", before["disk"], before["track"]) +
-                          "'s sector " + before["sector"].dump() + ", listed there\n";
-        return;
-    }
-    EXPECT_EQ(last, index);
-    text += track["cut"].get<bool>() || !before.is_null()
-                ? Printf("%d: more than %d sector", index, count) + (count == 1 ? ":" : "s:")
-                : Printf("%d: %d sector", index, count) + (count == 1 ? ":" : "s:");
-    for (const json& id : sectors) {
-        text += " " + id["r"].dump();
-        std::string other;
-        if (id["c"] != index / 2) {
-            other += "C " + id["c"].dump();
-        }
-        if (id["h"] != index % 2) {
-            other += (other.empty() ? "H " : " H ") + id["h"].dump();
-        }
-        if (id["n"] != 1) {
-            other += (other.empty() ? "N " : " N ") + id["n"].dump();
-        }
-        text += other.empty() ? "" : "(" + other + ")";
-    }
-    if (track["cut"].get<bool>()) {
-        text += Printf(" (listing cut after %d: the sector counts never end the track)", count);
-    } else if (!before.is_null()) {
-        text += Printf(" (listing stopped after %d: the next sector is disk %d", count,
-                       before["disk"]) +
-                Printf(" track %d's sector %d, listed there)", before["track"], before["sector"]);
-    }
-    text += "\n";
+// A flag on a sector d88cut reads, as the document must give it.
+json Flag(int track, int r, int status, const char* statusName, int deleted, int dataSize,
+          const char* text) {
+    return {{"track", track},
+            {"r", r},
+            {"status", status},
+            {"status_name", statusName != nullptr ? json(statusName) : json(nullptr)},
+            {"deleted", deleted},
+            {"data_size", dataSize},
+            {"nominal_size", 256},
+            {"text", text}};
 }
 
-// The text report as it must read, made from the JSON document alone.
-std::string TextFromJson(const json& doc) {
-    std::string text = "image: " + doc["image"].get<std::string>() + "\n";
-    text += "disks: " + doc["disk_count"].dump() + "\n";
-    for (const json& disk : doc["disks"]) {
-        const std::string p = "disk " + disk["index"].dump() + ": ";
-        if (disk["header_read"].get<bool>()) {
-            text += p + "offset " + disk["offset"].dump() + "\n";
-            text += p + "size " + disk["size"].dump() + "\n";
-            text +=
-                p + Printf("media type 0x%02X", disk["media_type"]) + OrEmpty(disk["media"]) + "\n";
-            text += p + "name \"" + FromHex(disk["name"]["hex"]) + "\"\n";
-            text += p + "tracks present " + disk["tracks_present"].dump() + "\n";
-        } else {
-            text += p + "header cannot be read\n";
+// The listing --tracks must give of a disk the writer made: every present track, its sectors'
+// IDs in stored order.
+json WrittenTracks(const Disk& disk) {
+    json tracks = json::array();
+    for (int t = 0; t < d88w::kTrackCount; ++t) {
+        if (!disk.tracks[t]) {
+            continue;
         }
-        VerdictLines(p + "d88cut: ", disk["d88cut"], text);
-        if (!disk["same_offset_as"].is_null()) {
-            text += p + "tracks: as disk " + disk["same_offset_as"].dump() +
-                    ", which starts at the same offset\n";
-        } else {
-            text += p + "tracks:\n";
-            for (const json& track : disk["tracks"]) {
-                TrackLines(track, text);
-            }
+        json sectors = json::array();
+        for (const d88w::Sector& sector : disk.tracks[t]->sectors) {
+            sectors.push_back({{"c", sector.c}, {"h", sector.h}, {"r", sector.r}, {"n", sector.n}});
         }
+        tracks.push_back({{"track", t},
+                          {"last_track", t},
+                          {"cut", false},
+                          {"sectors", sectors},
+                          {"listed_before", nullptr}});
     }
-    if (!doc.contains("check")) {
-        return text;
-    }
-    const json& check = doc["check"];
-    for (const json& finding : check["findings"]) {
-        std::string place = finding["severity"].get<std::string>() + ": ";
-        place += finding["disk"].is_null() ? "image: " : "disk " + finding["disk"].dump() + ": ";
-        if (!finding["track"].is_null()) {
-            place += "track " + finding["track"].dump() + ": ";
-        }
-        if (!finding["position"].is_null()) {
-            place += "sector " + finding["position"].dump() +
-                     (finding["r"].is_null() ? ": " : " (R " + finding["r"].dump() + "): ");
-        }
-        text += "check: " + place + finding["text"].get<std::string>() + "\n";
-    }
-    const int anomalies = check["anomalies"];
-    const int notes = check["notes"];
-    text += Printf("check: %d anomal", anomalies) + (anomalies == 1 ? "y" : "ies") +
-            Printf(", %d note", notes) + (notes == 1 ? "" : "s") + "\n";
-    return text;
+    return tracks;
+}
+
+json ListedBefore(int disk, int track, int sector) {
+    return {{"disk", disk}, {"track", track}, {"sector", sector}};
 }
 
 class InfoJson : public ::testing::Test {
@@ -185,7 +83,7 @@ protected:
     ScratchDir m_dir;
 };
 
-TEST_F(InfoJson, ParsesAndSaysWhatTheTextSays) {
+TEST_F(InfoJson, ParsesAndGivesEveryFact) {
     Disk diskA = d88w::SetDisk('A');
     d88w::FindSector(diskA, 72, 7)->status = 0xB0;
     d88w::RemoveSector(diskA, 74, 2); // MUS00 breaks off
@@ -203,35 +101,212 @@ TEST_F(InfoJson, ParsesAndSaysWhatTheTextSays) {
     image.resize(image.size() + 50, 0);
     const std::string path = Write(image);
 
-    const RunResult text = RunInfo({"--tracks", "--check", path}, m_dir.Path().string());
     const RunResult doc = RunInfo({"--json", "--tracks", "--check", path}, m_dir.Path().string());
-    EXPECT_EQ(text.status, 2);
     EXPECT_EQ(doc.status, 2);
     json parsed;
     ASSERT_NO_THROW(parsed = json::parse(Text(doc.out))) << Text(doc.out);
-    EXPECT_EQ(TextFromJson(parsed), Text(text.out));
 
-    // The names decoded, and what the text shows of them as raw bytes.
-    EXPECT_EQ(parsed["disks"][1]["name"]["text"], u8"ゲーム ｹﾞｰﾑ");
-    EXPECT_EQ(parsed["disks"][1]["name"]["hex"], "8351815B838020B9DEB0D1");
-    EXPECT_EQ(parsed["disks"][0]["d88cut"]["files"][0]["flags"][0]["status_name"],
-              "data CRC error");
-    EXPECT_EQ(parsed["check"]["anomalies"], 5); // status, deleted, media, data size, trailer
+    const std::vector<Disk> disks = {diskA, named,  d88w::CompactSetDisk('C'),
+                                     odd,   broken, d88w::CompactSetDisk('A')};
+    std::vector<Expected> facts = {
+        {"/format_version", 1},
+        {"/d88info_version", D88CUT_VERSION},
+        {"/image", path},
+        {"/not_a_d88_image", nullptr},
+        {"/disk_count", 6},
+        // Disk A: the flags on what d88cut reads, and the file that breaks off.
+        {"/disks/0/d88cut/verdict", "disk-a"},
+        {"/disks/0/d88cut/sector_begins", {'D', 'A'}},
+        {"/disks/0/d88cut/id_failure", nullptr},
+        {"/disks/0/d88cut/id_bytes_stored", nullptr},
+        {"/disks/0/d88cut/walk_ends_at", nullptr},
+        {"/disks/0/d88cut/id_sector_flags",
+         {Flag(79, 16, 0, nullptr, 0x10, 256, "deleted mark 0x10")}},
+        {"/disks/0/d88cut/files/0/name", "DRIVER"},
+        {"/disks/0/d88cut/files/0/result", "cut"},
+        {"/disks/0/d88cut/files/0/length", 3328},
+        {"/disks/0/d88cut/files/0/flags",
+         {Flag(72, 7, 0xB0, "data CRC error", 0, 256, "data CRC error")}},
+        {"/disks/0/d88cut/files/1/name", "MUS00"},
+        {"/disks/0/d88cut/files/1/result", "short"},
+        {"/disks/0/d88cut/files/1/readable", 3584},
+        {"/disks/0/d88cut/files/1/wanted", 4608},
+        {"/disks/0/d88cut/files/1/flags", json::array()},
+        {"/disks/0/d88cut/files/2/name", "MUS01"},
+        {"/disks/0/d88cut/files/2/result", "cut"},
+        {"/disks/0/d88cut/files/2/length", 1536},
+        {"/disks/0/d88cut/files/3/name", "MUS02"},
+        {"/disks/0/d88cut/files/3/result", "cut"},
+        {"/disks/0/d88cut/files/3/length", 1536},
+        {"/disks/0/tracks_present", 80},
+        // The names decoded, and their raw bytes.
+        {"/disks/1/name/text", u8"ゲーム ｹﾞｰﾑ"},
+        {"/disks/1/name/hex", "8351815B838020B9DEB0D1"},
+        {"/disks/1/d88cut/verdict", "disk-b"},
+        {"/disks/1/d88cut/sector_begins", {'D', 'B'}},
+        {"/disks/1/d88cut/files", json::array()},
+        {"/disks/1/tracks_present", 5},
+        {"/disks/2/d88cut/verdict", "disk-c"},
+        {"/disks/3/media_type", 7},
+        {"/disks/3/media", nullptr},
+        {"/disks/3/d88cut/verdict", "no-signature"},
+        {"/disks/3/d88cut/sector_begins", {'X', 'C'}},
+        {"/disks/4/d88cut/verdict", "id-unreadable"},
+        {"/disks/4/d88cut/sector_begins", nullptr},
+        {"/disks/4/d88cut/id_failure", "too-few-bytes"},
+        {"/disks/4/d88cut/id_bytes_stored", 128},
+        {"/disks/4/d88cut/id_sector_flags",
+         {Flag(79, 16, 0, nullptr, 0, 128, "data size 128, not 256")}},
+        // The walk ends at disk 4.
+        {"/disks/5/d88cut/verdict", "not-reached"},
+        {"/disks/5/d88cut/walk_ends_at", 4},
+        {"/disks/5/d88cut/sector_begins", nullptr},
+        {"/disks/5/d88cut/id_failure", nullptr},
+        {"/disks/5/d88cut/id_sector_flags", json::array()},
+        // The check: status, deleted, media, data size and trailer, and the note on track 3.
+        {"/check/anomalies", 5},
+        {"/check/notes", 1},
+        {"/check/unlisted", 0},
+        {"/check/findings/0",
+         {{"severity", "note"},
+          {"kind", "cylinder-head"},
+          {"disk", 0},
+          {"track", 3},
+          {"position", 2},
+          {"r", 3},
+          {"text", "1 sector with C/H other than the track implies (C 1 H 1), this one C 9 H 1"}}},
+        {"/check/findings/1",
+         {{"severity", "anomaly"},
+          {"kind", "status"},
+          {"disk", 0},
+          {"track", 72},
+          {"position", 6},
+          {"r", 7},
+          {"text", "status 0xB0 data CRC error"}}},
+        {"/check/findings/2/kind", "deleted"},
+        {"/check/findings/2/track", 79},
+        {"/check/findings/2/r", 16},
+        {"/check/findings/3",
+         {{"severity", "anomaly"},
+          {"kind", "media-type"},
+          {"disk", 3},
+          {"track", nullptr},
+          {"position", nullptr},
+          {"r", nullptr},
+          {"text", "unknown media type 0x07"}}},
+        {"/check/findings/4/kind", "data-size"},
+        {"/check/findings/4/disk", 4},
+        {"/check/findings/4/position", 15},
+        {"/check/findings/5/kind", "trailing-bytes"},
+        {"/check/findings/5/disk", nullptr},
+    };
+    // Every disk's header, and every track listed as the writer wrote it.
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < disks.size(); ++i) {
+        const std::string at = "/disks/" + std::to_string(i);
+        const std::size_t size = d88w::WriteDisk(disks[i]).size();
+        facts.push_back({at + "/index", i});
+        facts.push_back({at + "/header_read", true});
+        facts.push_back({at + "/offset", offset});
+        facts.push_back({at + "/size", size});
+        facts.push_back({at + "/name/hex", Hex(disks[i].name)});
+        facts.push_back({at + "/same_offset_as", nullptr});
+        facts.push_back({at + "/tracks", WrittenTracks(disks[i])});
+        if (i != 3) {
+            facts.push_back({at + "/media_type", 0});
+            facts.push_back({at + "/media", "2D"});
+        }
+        offset += size;
+    }
+    facts.push_back({"/check/findings/5/text",
+                     "50 bytes after the last disk (from offset " + std::to_string(offset) + ")"});
+    ExpectFacts(parsed, facts);
+    EXPECT_EQ(parsed["disks"].size(), disks.size());
+    EXPECT_EQ(parsed["check"]["findings"].size(), 6u);
+    // d88cut's letter is the one the sector holds, the files' flags are the only ones.
+    EXPECT_EQ(parsed["disks"][0]["d88cut"]["files"].size(), 4u);
+
+    // The text report of the same image says the same facts in its own words.
+    const RunResult text = RunInfo({"--tracks", "--check", path}, m_dir.Path().string());
+    EXPECT_EQ(text.status, 2);
+    const std::string out = Text(text.out);
+    for (const char* line : {
+             "disk 0: d88cut: Disk A\n"
+             "disk 0: d88cut: identification sector: track 79 R 16: deleted mark 0x10\n"
+             "disk 0: d88cut: DRIVER: cut, 3328 bytes\n"
+             "disk 0: d88cut: DRIVER: track 72 R 7: data CRC error\n"
+             "disk 0: d88cut: MUS00: not cut, only 3584 of 4608 bytes readable\n",
+             "\n3: 16 sectors: 1 2 3(C 9) 4 5 6 7 8 9 10 11 12 13 14 15 16\n",
+             "disk 1: d88cut: Disk B\n",
+             "disk 2: d88cut: Disk C\n",
+             "disk 3: media type 0x07\n",
+             "disk 3: d88cut: no known signature (sector begins 58 43)\n",
+             "disk 4: d88cut: identification sector unreadable (only 128 of 256 bytes stored): "
+             "the walk ends here\n"
+             "disk 4: d88cut: identification sector: track 79 R 16: data size 128, not 256\n",
+             "disk 5: d88cut: not reached, its walk ends at disk 4\n",
+             "\ncheck: 5 anomalies, 1 note\n",
+         }) {
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\nin\n" << out;
+    }
 }
 
-// Tracks whose listings meet, and 64 disks whose tracks all start at one place: the JSON says
-// what the text says, and no record is listed twice (every record of the second image is 16
-// bytes long, so it holds at most one for every 16 bytes).
-TEST_F(InfoJson, TracksListedBeforeSayWhatTheTextSays) {
+// Tracks whose listings meet, and 64 disks whose tracks all start at one place: each listing
+// says where it stops and which earlier one holds the rest, and no record is listed twice (every
+// record of the second image is 16 bytes long, so it holds at most one for every 16 bytes).
+TEST_F(InfoJson, TracksListedBefore) {
     const Bytes meeting = d88w::WriteImage({MeetingTracksDisk()});
     const Bytes onePlace = d88w::WriteImage(std::vector<Disk>(64, OnePlaceDisk()));
-    for (const Bytes* bytes : {&meeting, &onePlace}) {
+    const json none = json::array();
+    const json fourOnHead = {{{"c", 0}, {"h", 1}, {"r", 1}, {"n", 1}},
+                             {{"c", 0}, {"h", 1}, {"r", 2}, {"n", 1}},
+                             {{"c", 0}, {"h", 1}, {"r", 3}, {"n", 1}},
+                             {{"c", 0}, {"h", 1}, {"r", 4}, {"n", 1}}};
+    const std::vector<std::pair<const Bytes*, std::vector<Expected>>> cases = {
+        {&meeting,
+         {
+             {"/disks/0/tracks/0/track", 0},
+             {"/disks/0/tracks/0/sectors", fourOnHead},
+             {"/disks/0/tracks/0/listed_before", nullptr},
+             {"/disks/0/tracks/1/track", 1},
+             {"/disks/0/tracks/1/sectors/3", {{"c", 0}, {"h", 0}, {"r", 4}, {"n", 1}}},
+             {"/disks/0/tracks/1/cut", false},
+             {"/disks/0/tracks/1/listed_before", ListedBefore(0, 0, 0)},
+             {"/disks/0/tracks/2/listed_before", nullptr},
+             {"/disks/0/tracks/3/track", 3},
+             {"/disks/0/tracks/3/listed_before", nullptr},
+             {"/disks/0/tracks/4/track", 4},
+             {"/disks/0/tracks/4/last_track", 4},
+             {"/disks/0/tracks/4/sectors", none},
+             {"/disks/0/tracks/4/listed_before", ListedBefore(0, 3, 0)},
+             {"/disks/0/tracks/5/track", 5},
+             {"/disks/0/tracks/5/sectors", none},
+             {"/disks/0/tracks/5/listed_before", ListedBefore(0, 2, 2)},
+         }},
+        {&onePlace,
+         {
+             // Disk 0's track 0 reaches 44 records into each next disk (a disk is 704 bytes).
+             {"/disks/0/tracks/0/cut", true},
+             {"/disks/0/tracks/0/listed_before", nullptr},
+             {"/disks/0/tracks/1/track", 1},
+             {"/disks/0/tracks/1/last_track", 163},
+             {"/disks/0/tracks/1/sectors", none},
+             {"/disks/0/tracks/1/listed_before", ListedBefore(0, 0, 0)},
+             {"/disks/1/tracks/0/track", 0},
+             {"/disks/1/tracks/0/last_track", 163},
+             {"/disks/1/tracks/0/listed_before", ListedBefore(0, 0, 44)},
+             {"/disks/5/tracks/0/last_track", 163},
+             {"/disks/5/tracks/0/listed_before", ListedBefore(0, 0, 220)},
+             {"/disks/6/tracks/0/track", 0},
+             {"/disks/6/tracks/0/cut", true},
+         }},
+    };
+    for (const auto& [bytes, facts] : cases) {
         const std::string path = Write(*bytes);
-        const RunResult text = RunInfo({"--tracks", path}, m_dir.Path().string());
         const RunResult doc = RunInfo({"--json", "--tracks", path}, m_dir.Path().string());
         json parsed;
         ASSERT_NO_THROW(parsed = json::parse(Text(doc.out)));
-        EXPECT_EQ(TextFromJson(parsed), Text(text.out));
+        ExpectFacts(parsed, facts);
         std::size_t listed = 0;
         for (const json& disk : parsed["disks"]) {
             for (const json& track : disk["tracks"]) {
@@ -240,6 +315,12 @@ TEST_F(InfoJson, TracksListedBeforeSayWhatTheTextSays) {
         }
         EXPECT_LE(listed, bytes->size() / 16);
     }
+    // The meeting tracks: six entries, the first two of four sectors each.
+    const std::string path = Write(meeting);
+    json parsed = json::parse(Text(RunInfo({"--json", "--tracks", path}, "/").out));
+    EXPECT_EQ(parsed["disks"][0]["tracks"].size(), 6u);
+    EXPECT_EQ(parsed["disks"][0]["tracks"][1]["sectors"].size(), 4u);
+    EXPECT_EQ(parsed["disks"][0]["tracks"][2]["sectors"].size(), 4u);
 }
 
 // A path with control bytes and bytes that are not UTF-8 still gives valid JSON, and no
@@ -317,6 +398,34 @@ TEST_F(InfoJson, FlagsEndWhereTheRunBreaksOff) {
                                   "disk 0: d88cut: MUS01: cut, 1536 bytes\n"),
               std::string::npos)
         << Text(info.out);
+}
+
+// A first sector stored shorter than its size code says delivers nothing, as d88cut reads it: the
+// file's first sector counts as unreadable, and `readable` counts whole sectors only.
+TEST_F(InfoJson, ShortFirstSectorIsUnreadable) {
+    Disk disk = d88w::CompactSetDisk('A');
+    d88w::FindSector(disk, 72, 5)->data.resize(128); // DRIVER's first sector
+    d88w::FindSector(disk, 73, 5)->data.resize(200); // MUS00's second
+    const std::string path = Write(d88w::WriteImage({disk}));
+    const RunResult doc = RunInfo({"--json", path}, m_dir.Path().string());
+    EXPECT_EQ(doc.status, 0);
+    json parsed;
+    ASSERT_NO_THROW(parsed = json::parse(Text(doc.out))) << Text(doc.out);
+    ExpectFacts(parsed, {
+                            {"/disks/0/d88cut/files/0/result", "first-sector-unreadable"},
+                            {"/disks/0/d88cut/files/0/readable", 0},
+                            {"/disks/0/d88cut/files/0/flags",
+                             {Flag(72, 5, 0, nullptr, 0, 128, "data size 128, not 256")}},
+                            {"/disks/0/d88cut/files/1/result", "short"},
+                            {"/disks/0/d88cut/files/1/readable", 256},
+                            {"/disks/0/d88cut/files/1/flags",
+                             {Flag(73, 5, 0, nullptr, 0, 200, "data size 200, not 256")}},
+                        });
+    const RunResult text = RunInfo({path}, m_dir.Path().string());
+    EXPECT_NE(Text(text.out).find("disk 0: d88cut: DRIVER: not cut, first sector unreadable (track "
+                                  "72 C 36 H 0 R 5)\n"),
+              std::string::npos)
+        << Text(text.out);
 }
 
 } // namespace

@@ -76,6 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"lead byte 0x9F", "\x9F\x40\x9F\xFC", u8"檗滌", "\x9F\x40\x9F\xFC"},
         // ①: an NEC extension of code page 932
         NameCase{"code page 932 extension", "\x87\x40", u8"①", "\x87\x40"},
+        // The user-defined area F040 to F9FC decodes as code page 932 has it, to the Private Use
+        // Area U+E000 to U+E757, as the README says: a name the user's own fonts draw.
+        NameCase{"user-defined area", "\xF0\x40\xF9\xFC", u8"\uE000\uE757", "\xF0\x40\xF9\xFC"},
         NameCase{"invalid bytes",
                  std::string("A\x80"
                              "B\xFF\xA0",

@@ -3,7 +3,9 @@
 
 #include "ToolRunner.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,17 +15,43 @@ inline std::string Text(const Bytes& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-inline RunResult RunInfo(const std::vector<std::string>& args, const std::string& cwd) {
-    RunOptions options;
-    options.exe = D88INFO_EXE_PATH;
-    return RunTool(args, cwd, options);
+inline std::string ShellQuoted(const std::string& word) {
+    std::string quoted = "'";
+    for (const char ch : word) {
+        quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    }
+    return quoted + "'";
 }
 
-// Entry `track` of the track table `bytes` (a disk image as the writer made it) holds.
-inline std::uint32_t TrackOffsetIn(const Bytes& bytes, int track) {
-    const std::size_t at = 0x20 + 4 * static_cast<std::size_t>(track);
-    return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
-                                      static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+// Holds a JSON document d88info wrote to the schema the project ships (info/d88info.schema.json),
+// so that the two cannot drift apart. Python runs on the host, never under the tool's emulator.
+inline void ExpectValidJson(const Bytes& document) {
+    ScratchDir dir;
+    const std::string doc = dir.Write("document.json", document);
+    const std::string errors = (dir.Path() / "errors.txt").string();
+    const std::string command =
+        ShellQuoted(D88CUT_PYTHON) + " " + ShellQuoted(D88CUT_VALIDATE_JSON) + " " +
+        ShellQuoted(D88CUT_JSON_SCHEMA) + " " + ShellQuoted(doc) + " 2>" + ShellQuoted(errors);
+    EXPECT_EQ(std::system(command.c_str()), 0)
+        << "not valid against the schema:\n"
+        << Text(ReadFileBytes(errors)) << "in " << Text(document).substr(0, 2000);
+}
+
+// d88info run as a user runs it; a JSON document it writes is validated against the schema.
+inline RunResult RunInfo(const std::vector<std::string>& args, const std::string& cwd,
+                         double* seconds = nullptr) {
+    RunOptions options;
+    options.exe = D88INFO_EXE_PATH;
+    const auto start = std::chrono::steady_clock::now();
+    RunResult result = RunTool(args, cwd, options);
+    if (seconds != nullptr) {
+        *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const bool json = std::find(args.begin(), args.end(), "--json") != args.end();
+    if (json && (result.status == 0 || result.status == 2)) {
+        ExpectValidJson(result.out);
+    }
+    return result;
 }
 
 // A disk whose data is a chain of `headers` empty sector headers (ID 0 0 0 0, data size 0)
@@ -81,13 +109,10 @@ inline d88w::Disk OnePlaceDisk() {
     return disk;
 }
 
-// Runs d88info and says how long it took, in seconds.
+// Runs d88info and says how long it took, in seconds (the validation of its JSON not counted).
 inline RunResult RunInfoTimed(const std::vector<std::string>& args, const std::string& cwd,
                               double& seconds) {
-    const auto start = std::chrono::steady_clock::now();
-    RunResult result = RunInfo(args, cwd);
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return result;
+    return RunInfo(args, cwd, &seconds);
 }
 
 } // namespace testsupport

@@ -122,26 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
                "only 128 of 256 bytes stored"}),
     [](const auto& info) { return CaseName(info.param.what); });
 
-namespace {
-
-// A sector of 256 bytes with the ID given (N 1).
-d88w::Sector SectorWithId(int c, int h, int r) {
-    d88w::Sector sector;
-    sector.c = static_cast<std::uint8_t>(c);
-    sector.h = static_cast<std::uint8_t>(h);
-    sector.r = static_cast<std::uint8_t>(r);
-    sector.data.assign(256, 0);
-    return sector;
-}
-
-} // namespace
-
 TEST_F(InfoTest, TracksListStoredIdsWithUnexpectedValues) {
     Disk disk;
     disk.tracks[3] = d88w::Track{};
     auto& sectors = disk.tracks[3]->sectors;
     for (int r = 1; r <= 4; ++r) {
-        sectors.push_back(SectorWithId(1, 1, r));
+        sectors.push_back(MakeSector(3, r, 256));
     }
     sectors[1].c = 9;
     sectors[2].h = 0;
@@ -152,7 +138,7 @@ TEST_F(InfoTest, TracksListStoredIdsWithUnexpectedValues) {
     disk.tracks[9] = d88w::Track{};
     std::string full = "9: 256 sectors:";
     for (int r = 1; r <= 256; ++r) {
-        disk.tracks[9]->sectors.push_back(SectorWithId(4, 1, r));
+        disk.tracks[9]->sectors.push_back(MakeSector(9, r, 256));
         full += " " + std::to_string(r % 256);
     }
     const RunResult info = RunInfo({"--tracks", Write({disk})}, m_work.Path().string());

@@ -1,6 +1,7 @@
 # `cmake --install` into a fresh prefix, then the installed commands as a user runs them: the
 # prefix holds exactly FILES, its d88info prints the project's version, its d88cut cuts the
-# sample set byte for byte like the build tree's, and its man pages are the configured ones.
+# sample set byte for byte like the build tree's, its man pages are the configured ones, and its
+# JSON Schema is the one d88info's tests hold every document to.
 # Run by ctest; the build tree's configuration passes the values (lists joined with ",").
 string(REPLACE "," ";" files "${FILES}")
 string(REPLACE "," ";" emulator "${EMULATOR}")
@@ -48,8 +49,16 @@ foreach(file IN LISTS files)
         set(tool "${PREFIX}/${file}")
     elseif(file MATCHES "\\.1\\.gz$")
         list(APPEND pages "${file}")
+    elseif(file MATCHES "(^|/)d88info\\.schema\\.json$")
+        set(schema "${PREFIX}/${file}")
     endif()
 endforeach()
+
+execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${SCHEMA}" "${schema}"
+                RESULT_VARIABLE differs)
+if(NOT differs EQUAL 0)
+    message(FATAL_ERROR "the installed ${schema} is not ${SCHEMA}")
+endif()
 
 run("d88info --version" ${emulator} "${info}" --version)
 string(REPLACE "\r\n" "\n" out "${out}")

@@ -39,6 +39,18 @@ if(UNIX)
     # The name decoding table is generated into the repository; a test regenerates it.
     find_package(Python3 COMPONENTS Interpreter QUIET)
     d88cut_test_need(Python3_Interpreter_FOUND "Python 3" python3)
+
+    # Every JSON document the tests make is validated against the shipped schema (draft 2020-12).
+    set(d88cut_jsonschema FALSE)
+    if(Python3_Interpreter_FOUND)
+        execute_process(
+            COMMAND ${Python3_EXECUTABLE} -c "import jsonschema; jsonschema.Draft202012Validator"
+            RESULT_VARIABLE d88cut_status OUTPUT_QUIET ERROR_QUIET)
+        if(d88cut_status EQUAL 0)
+            set(d88cut_jsonschema TRUE)
+        endif()
+    endif()
+    d88cut_test_need(d88cut_jsonschema "Python's jsonschema" python3-jsonschema)
 endif()
 
 string(REPLACE ";" " " d88cut_missing_packages "${d88cut_missing_packages}")

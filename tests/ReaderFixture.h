@@ -21,17 +21,6 @@ protected:
     D88Image m_image;
 };
 
-// A sector of track-implied ID holding `size` bytes of pattern data.
-inline d88w::Sector MakeSector(int track, int r, std::size_t size, int n = 1) {
-    d88w::Sector sector;
-    sector.c = static_cast<std::uint8_t>(track / 2);
-    sector.h = static_cast<std::uint8_t>(track % 2);
-    sector.r = static_cast<std::uint8_t>(r);
-    sector.n = static_cast<std::uint8_t>(n);
-    sector.data = d88w::PatternData(track, r, size);
-    return sector;
-}
-
 // A disk holding only `track`, with the given sectors.
 inline d88w::Disk DiskWithTrack(int track, std::vector<d88w::Sector> sectors) {
     d88w::Disk disk;

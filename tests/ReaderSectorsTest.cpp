@@ -16,14 +16,6 @@ std::vector<Sector> FullTrack(int track) {
     return sectors;
 }
 
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& part : parts) {
-        out.insert(out.end(), part.begin(), part.end());
-    }
-    return out;
-}
-
 Bytes Read(D88Image& image, int track, int c, int h, int r, int n, std::int32_t capacity) {
     Bytes buffer(static_cast<std::size_t>(capacity) + 1, 0xEE);
     const std::int32_t got = image.ReadSector(track, c, h, r, n, buffer.data(), capacity);
@@ -87,10 +79,7 @@ protected:
         disk.tracks[163] = d88w::Track{{MakeSector(163, 1, 256)}};
         // Track 2 begins exactly at the stated disk size, which still counts as inside; tracks
         // 3 and 163 begin past it.
-        const Bytes plain = d88w::WriteDisk(disk);
-        const std::size_t entry = 0x20 + 4 * 2;
-        disk.diskSize = static_cast<std::uint32_t>(plain[entry] | plain[entry + 1] << 8 |
-                                                   plain[entry + 2] << 16);
+        disk.diskSize = TrackOffsetIn(d88w::WriteDisk(disk), 2);
         // The second disk of its file, of a 2HD media type: neither its offset nor any other
         // field of it is 0, so a track number outside the table can never pass for an absent
         // track by luck.
@@ -179,48 +168,85 @@ TEST_F(ReaderTest, AllFourIdValuesMustMatch) {
     }
 }
 
-TEST_F(ReaderTest, ScanEndsAtTheCountOfTheHeaderJustRead) {
-    std::vector<Sector> sectors = FullTrack(6);
-    // Sectors stored after the 16th, past what the count admits, are not part of the track.
-    sectors.push_back(MakeSector(6, 17, 256));
-    for (Sector& s : sectors) {
-        s.count = 16;
-    }
-    OpenDisks({DiskWithTrack(6, sectors)});
-    ASSERT_TRUE(m_image.SelectDisk(0));
-    std::uint8_t buffer[256];
-    EXPECT_EQ(m_image.ReadSector(6, 3, 0, 16, 1, buffer, 256), 256);
-    EXPECT_EQ(m_image.ReadSector(6, 3, 0, 17, 1, buffer, 256), 0);
+// Where a track's scan ends: each case's lookups of sectors by ID on the track, found with their
+// data or not found at all.
+struct Lookup {
+    int track;
+    int c;
+    int h;
+    int r;
+    bool found; // then its 256 bytes of pattern data, stored on track 2C + H
+};
+
+struct ScanCase {
+    const char* what;
+    Disk (*disk)();
+    std::vector<Lookup> lookups;
+    // The listing of the first lookup's track shows every header stored in it.
+    bool listsEveryHeader;
+};
+
+void PrintTo(const ScanCase& c, std::ostream* os) {
+    *os << c.what;
 }
 
-TEST_F(ReaderTest, DisagreeingCountsCarryTheScanOn) {
-    // Every header claims 1 000 sectors, so the scan runs on into the next track's records
-    // and stops at the header whose count equals its position plus one.
-    Disk disk = DiskWithTrack(0, FullTrack(0));
-    disk.tracks[1] = d88w::Track{FullTrack(1)};
-    for (Sector& s : disk.tracks[0]->sectors) {
-        s.count = 1000;
-    }
-    disk.tracks[1]->sectors[2].count = 19; // position 18 of the scan from track 0
+class ScanEnd : public ReaderTest, public ::testing::WithParamInterface<ScanCase> {};
+
+TEST_P(ScanEnd, FindsTheSectorsBeforeItAndNoneAfter) {
+    const Disk disk = GetParam().disk();
     OpenDisks({disk});
     ASSERT_TRUE(m_image.SelectDisk(0));
-    EXPECT_TRUE(BytesEqual(PatternData(1, 2, 256), Read(m_image, 0, 0, 1, 2, 1, 256)));
-    EXPECT_TRUE(BytesEqual(PatternData(1, 3, 256), Read(m_image, 0, 0, 1, 3, 1, 256)));
-    EXPECT_EQ(Read(m_image, 0, 0, 1, 4, 1, 256).size(), 0u);
+    for (const Lookup& l : GetParam().lookups) {
+        SCOPED_TRACE("track " + std::to_string(l.track) + " R " + std::to_string(l.r));
+        const Bytes expected = l.found ? PatternData(2 * l.c + l.h, l.r, 256) : Bytes{};
+        EXPECT_TRUE(BytesEqual(expected, Read(m_image, l.track, l.c, l.h, l.r, 1, 256)));
+    }
+    if (GetParam().listsEveryHeader) {
+        const int track = GetParam().lookups.front().track;
+        EXPECT_TRUE(BytesEqual(IdsOf(disk.tracks[track]->sectors), ReadIds(m_image, track, 64)));
+    }
 }
 
-TEST_F(ReaderTest, HeaderWithCountZeroEndsTheScanUnmatched) {
-    std::vector<Sector> sectors = FullTrack(0);
-    sectors[3].count = 0;
-    OpenDisks({DiskWithTrack(0, sectors)});
-    ASSERT_TRUE(m_image.SelectDisk(0));
-    std::uint8_t buffer[256];
-    EXPECT_EQ(m_image.ReadSector(0, 0, 0, 3, 1, buffer, 256), 256);
-    EXPECT_EQ(m_image.ReadSector(0, 0, 0, 4, 1, buffer, 256), 0);
-    EXPECT_EQ(m_image.ReadSector(0, 0, 0, 5, 1, buffer, 256), 0);
-    // The listing shows that header and goes on past it.
-    EXPECT_TRUE(BytesEqual(IdsOf(sectors), ReadIds(m_image, 0, 64)));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScanEnd,
+    ::testing::Values(
+        // Sectors stored after the 16th, past what the count admits, are not part of the track.
+        ScanCase{"at the count of the header just read",
+                 [] {
+                     std::vector<Sector> sectors = FullTrack(6);
+                     sectors.push_back(MakeSector(6, 17, 256));
+                     for (Sector& s : sectors) {
+                         s.count = 16;
+                     }
+                     return DiskWithTrack(6, sectors);
+                 },
+                 {{6, 3, 0, 16, true}, {6, 3, 0, 17, false}},
+                 false},
+        // Every header claims 1 000 sectors, so the scan runs on into the next track's records
+        // and stops at the header whose count equals its position plus one.
+        ScanCase{"carried on by disagreeing counts",
+                 [] {
+                     Disk disk = DiskWithTrack(0, FullTrack(0));
+                     disk.tracks[1] = d88w::Track{FullTrack(1)};
+                     for (Sector& s : disk.tracks[0]->sectors) {
+                         s.count = 1000;
+                     }
+                     disk.tracks[1]->sectors[2].count = 19; // position 18 of the scan from track 0
+                     return disk;
+                 },
+                 {{0, 0, 1, 2, true}, {0, 0, 1, 3, true}, {0, 0, 1, 4, false}},
+                 false},
+        // A header with count 0 ends the scan unmatched; the listing shows that header and goes
+        // on past it.
+        ScanCase{"at a header with count zero",
+                 [] {
+                     std::vector<Sector> sectors = FullTrack(0);
+                     sectors[3].count = 0;
+                     return DiskWithTrack(0, sectors);
+                 },
+                 {{0, 0, 0, 3, true}, {0, 0, 0, 4, false}, {0, 0, 0, 5, false}},
+                 true}),
+    [](const auto& info) { return CaseName(info.param.what); });
 
 TEST_F(ReaderTest, DataCutOffByTheEndOfTheFileDeliversNothing) {
     Bytes bytes = d88w::WriteDisk(DiskWithTrack(0, {MakeSector(0, 1, 256), MakeSector(0, 2, 256)}));
@@ -243,62 +269,126 @@ TEST_F(ReaderTest, RunsReadWholeSectorsThenThePartThatIsLeft) {
     EXPECT_EQ(ReadRun(m_image, 0, 0, 0, 1, 0).size(), 0u);
 }
 
-TEST_F(ReaderTest, RunsStepAcrossHeadsAndCylinders) {
+// Runs stepping from sector to sector by the geometry: R up to the last sector, then H, then C and
+// the track with them.
+struct Piece {
+    int track; // sectors firstR to lastR of it, each `size` bytes of its pattern data
+    int firstR;
+    int lastR;
+    std::size_t size;
+};
+
+struct RunCase {
+    const char* what;
+    Disk (*disk)();
+    int firstSector; // the geometry
+    int lastSector;
+    int track; // where the run starts
+    int c;
+    int h;
+    int r;
+    int n;
+    std::vector<Piece> expected;
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class RunStepping : public ReaderTest, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(RunStepping, ReadsTheSectorsTheGeometryGivesInOrder) {
+    const RunCase& run = GetParam();
+    Bytes expected;
+    for (const Piece& piece : run.expected) {
+        for (int r = piece.firstR; r <= piece.lastR; ++r) {
+            expected = Concat({expected, PatternData(piece.track, r, piece.size)});
+        }
+    }
+    OpenDisks({run.disk()});
+    ASSERT_TRUE(m_image.SelectDisk(0));
+    m_image.SetGeometry(run.firstSector, run.lastSector);
+    const auto length = static_cast<std::int32_t>(expected.size());
+    EXPECT_TRUE(
+        BytesEqual(expected, ReadRun(m_image, run.track, run.c, run.h, run.r, length, run.n)));
+    ASSERT_TRUE(m_image.SelectDisk(0)); // the geometry belongs to the object, not the disk
+    EXPECT_TRUE(
+        BytesEqual(expected, ReadRun(m_image, run.track, run.c, run.h, run.r, length, run.n)));
+}
+
+namespace {
+
+// The set's tracks of DRIVER and of the step from cylinder 39 to 40, interleaved.
+Disk InterleavedSetTracks() {
     Disk disk;
     for (const int t : {72, 73, 79, 80}) {
         disk.tracks[t] = d88w::Track{InterleavedTrack(t)};
     }
-    OpenDisks({disk});
-    ASSERT_TRUE(m_image.SelectDisk(0));
-    m_image.SetGeometry(1, 16);
-
-    Bytes driver;
-    for (int r = 5; r <= 16; ++r) {
-        driver = Concat({driver, PatternData(72, r, 256)});
-    }
-    driver = Concat({driver, PatternData(73, 1, 256)});
-    EXPECT_TRUE(BytesEqual(driver, ReadRun(m_image, 72, 36, 0, 5, 3328)));
-
-    // From head 1 of cylinder 39 to head 0 of cylinder 40.
-    const Bytes across = Concat({PatternData(79, 16, 256), PatternData(80, 1, 256)});
-    EXPECT_TRUE(BytesEqual(across, ReadRun(m_image, 79, 39, 1, 16, 512)));
+    return disk;
 }
 
-TEST_F(ReaderTest, GeometryDecidesWhereATrackEnds) {
-    Disk disk;
-    disk.tracks[0] = d88w::Track{{MakeSector(0, 5, 256), MakeSector(0, 6, 256)}};
-    disk.tracks[1] = d88w::Track{{MakeSector(1, 5, 256)}};
-    OpenDisks({disk});
-    ASSERT_TRUE(m_image.SelectDisk(0));
-    m_image.SetGeometry(5, 6);
-    const Bytes expected =
-        Concat({PatternData(0, 5, 256), PatternData(0, 6, 256), PatternData(1, 5, 256)});
-    EXPECT_TRUE(BytesEqual(expected, ReadRun(m_image, 0, 0, 0, 5, 768)));
-    ASSERT_TRUE(m_image.SelectDisk(0)); // the geometry belongs to the object, not the disk
-    EXPECT_TRUE(BytesEqual(expected, ReadRun(m_image, 0, 0, 0, 5, 768)));
-}
+} // namespace
 
-TEST_F(ReaderTest, RunsOf1024ByteSectorsStepAcrossTracks) {
-    // The usual 2HD layout: 8 sectors of 1024 bytes (N 3) a track.
-    Disk disk;
-    for (int t = 0; t <= 2; ++t) {
-        disk.tracks[t] = d88w::Track{};
-        for (int r = 1; r <= 8; ++r) {
-            disk.tracks[t]->sectors.push_back(MakeSector(t, r, 1024, 3));
-        }
-    }
-    OpenDisks({disk});
-    ASSERT_TRUE(m_image.SelectDisk(0));
-    m_image.SetGeometry(1, 8);
-    // From the last sector of head 0 across head 1 to the middle of the next cylinder's second
-    // sector.
-    Bytes expected = PatternData(0, 8, 1024);
-    for (int r = 1; r <= 8; ++r) {
-        expected = Concat({expected, PatternData(1, r, 1024)});
-    }
-    expected = Concat({expected, PatternData(2, 1, 1024), PatternData(2, 2, 100)});
-    EXPECT_TRUE(BytesEqual(expected, ReadRun(m_image, 0, 0, 0, 8, 10 * 1024 + 100, 3)));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunStepping,
+    ::testing::Values(
+        RunCase{"DRIVER across heads",
+                InterleavedSetTracks,
+                1,
+                16,
+                72,
+                36,
+                0,
+                5,
+                1,
+                {{72, 5, 16, 256}, {73, 1, 1, 256}}},
+        RunCase{"head 1 of cylinder 39 to head 0 of cylinder 40",
+                InterleavedSetTracks,
+                1,
+                16,
+                79,
+                39,
+                1,
+                16,
+                1,
+                {{79, 16, 16, 256}, {80, 1, 1, 256}}},
+        RunCase{"geometry 5 to 6",
+                [] {
+                    Disk disk;
+                    disk.tracks[0] = d88w::Track{{MakeSector(0, 5, 256), MakeSector(0, 6, 256)}};
+                    disk.tracks[1] = d88w::Track{{MakeSector(1, 5, 256)}};
+                    return disk;
+                },
+                5,
+                6,
+                0,
+                0,
+                0,
+                5,
+                1,
+                {{0, 5, 6, 256}, {1, 5, 5, 256}}},
+        // The usual 2HD layout, 8 sectors of 1024 bytes (N 3) a track: from the last sector of
+        // head 0 across head 1 to the middle of the next cylinder's second sector.
+        RunCase{"1024-byte sectors across tracks",
+                [] {
+                    Disk disk;
+                    for (int t = 0; t <= 2; ++t) {
+                        disk.tracks[t] = d88w::Track{};
+                        for (int r = 1; r <= 8; ++r) {
+                            disk.tracks[t]->sectors.push_back(MakeSector(t, r, 1024, 3));
+                        }
+                    }
+                    return disk;
+                },
+                1,
+                8,
+                0,
+                0,
+                0,
+                8,
+                3,
+                {{0, 8, 8, 1024}, {1, 1, 8, 1024}, {2, 1, 1, 1024}, {2, 2, 2, 100}}}),
+    [](const auto& info) { return CaseName(info.param.what); });
 
 TEST_F(ReaderTest, ShortSectorEndsARunUnlessItIsTheLastChunk) {
     std::vector<Sector> sectors = FullTrack(0);

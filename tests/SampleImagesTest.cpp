@@ -9,14 +9,6 @@ using namespace testsupport;
 
 namespace {
 
-std::uint32_t LE(const Bytes& b, std::size_t at, int size) {
-    std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i) {
-        value = value << 8 | b[at + static_cast<std::size_t>(i)];
-    }
-    return value;
-}
-
 struct RawSector {
     std::uint8_t id[4];
     Bytes data;
@@ -25,11 +17,11 @@ struct RawSector {
 // Walks the track's records as the file lays them out, trusting the first header's count.
 std::vector<RawSector> WalkTrack(const Bytes& file, std::size_t at) {
     std::vector<RawSector> sectors;
-    const std::uint32_t count = LE(file, at + 4, 2);
+    const std::uint32_t count = LittleEndian(file, at + 4, 2);
     for (std::uint32_t i = 0; i < count; ++i) {
         RawSector sector;
         std::copy(file.begin() + at, file.begin() + at + 4, sector.id);
-        const std::uint32_t size = LE(file, at + 14, 2);
+        const std::uint32_t size = LittleEndian(file, at + 14, 2);
         sector.data.assign(file.begin() + at + 16, file.begin() + at + 16 + size);
         sectors.push_back(sector);
         at += 16 + size;
@@ -45,7 +37,7 @@ TEST_P(SampleImage, EverySectorReadsAsStored) {
     const std::filesystem::path path = std::filesystem::path(D88CUT_SAMPLES_DIR) / GetParam();
     const Bytes file = ReadFileBytes(path);
     ASSERT_EQ(file.size(), 348848u);
-    ASSERT_EQ(LE(file, 0x1C, 4), file.size());
+    ASSERT_EQ(LittleEndian(file, 0x1C, 4), file.size());
 
     D88Image image;
     ASSERT_TRUE(image.Open(path.string().c_str()));
@@ -57,7 +49,7 @@ TEST_P(SampleImage, EverySectorReadsAsStored) {
 
     int tracksSeen = 0;
     for (int track = 0; track < 164; ++track) {
-        const std::uint32_t offset = LE(file, 0x20 + 4 * static_cast<std::size_t>(track), 4);
+        const std::uint32_t offset = TrackOffsetIn(file, track);
         std::uint8_t ids[64 * 4];
         if (offset == 0) {
             EXPECT_EQ(image.ReadTrackIds(track, ids, sizeof ids), 0);

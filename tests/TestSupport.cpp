@@ -37,6 +37,14 @@ std::string ScratchDir::Write(const std::string& name, const Bytes& bytes) const
     return path;
 }
 
+std::set<std::string> ScratchDir::Names() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_path)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
 Bytes ReadFileBytes(const fs::path& path, bool* exists) {
     std::ifstream in(path, std::ios::binary);
     if (exists != nullptr) {
@@ -47,6 +55,28 @@ Bytes ReadFileBytes(const fs::path& path, bool* exists) {
 
 Bytes ToBytes(const std::string& text) {
     return Bytes(text.begin(), text.end());
+}
+
+std::uint32_t LittleEndian(const Bytes& bytes, std::size_t at, int size) {
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) {
+        value = value << 8 | bytes.at(at + static_cast<std::size_t>(i));
+    }
+    return value;
+}
+
+std::uint32_t TrackOffsetIn(const Bytes& bytes, int track) {
+    return LittleEndian(bytes, 0x20 + 4 * static_cast<std::size_t>(track), 4);
+}
+
+d88w::Sector MakeSector(int track, int r, std::size_t size, int n) {
+    d88w::Sector sector;
+    sector.c = static_cast<std::uint8_t>(track / 2);
+    sector.h = static_cast<std::uint8_t>(track % 2);
+    sector.r = static_cast<std::uint8_t>(r);
+    sector.n = static_cast<std::uint8_t>(n);
+    sector.data = d88w::PatternData(track, r, size);
+    return sector;
 }
 
 std::string CaseName(const std::string& what) {

@@ -1,13 +1,17 @@
-// Helpers shared by the tests: scratch directories, files as bytes, and a byte comparison that
-// shows a hex diff on mismatch.
+// Helpers shared by the tests: scratch directories, files as bytes, sectors and track tables of
+// the writer's images, and a byte comparison that shows a hex diff on mismatch.
 #pragma once
 
 #include "D88Writer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <initializer_list>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -25,6 +29,8 @@ public:
     const std::filesystem::path& Path() const { return m_path; }
     // Writes `bytes` to `name` inside the directory and returns the full path.
     std::string Write(const std::string& name, const Bytes& bytes) const;
+    // The names of everything in the directory, as a program run in it left them.
+    std::set<std::string> Names() const;
 
 private:
     std::filesystem::path m_path;
@@ -35,6 +41,25 @@ private:
 Bytes ReadFileBytes(const std::filesystem::path& path, bool* exists = nullptr);
 
 Bytes ToBytes(const std::string& text);
+
+// The parts one after the other: bytes of several sectors, lines of several reports.
+template <typename T>
+std::vector<T> Concat(std::initializer_list<std::vector<T>> parts) {
+    std::vector<T> out;
+    for (const std::vector<T>& part : parts) {
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+// The unsigned little-endian number of `size` bytes at `at`.
+std::uint32_t LittleEndian(const Bytes& bytes, std::size_t at, int size);
+
+// Entry `track` of the track table of the disk that starts `bytes` (a disk or image file).
+std::uint32_t TrackOffsetIn(const Bytes& bytes, int track);
+
+// A sector of track-implied ID (C track / 2, H track % 2) holding `size` bytes of pattern data.
+d88w::Sector MakeSector(int track, int r, std::size_t size, int n = 1);
 
 // A test-name suffix made of a case's description: letters and digits kept, the rest '_'.
 std::string CaseName(const std::string& what);

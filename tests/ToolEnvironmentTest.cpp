@@ -45,11 +45,20 @@ unsigned ModeOf(const fs::path& path) {
 
 // --- Kinds of input ----------------------------------------------------------------------------
 
-enum class InputKind { Directory, Fifo, Pipe, StdinFile };
+// How an input reaches the tool: its argument, how it is started, and what it must report.
+struct Input {
+    std::string arg = "/dev/stdin";
+    RunOptions options;
+    Bytes err;
+};
 
 struct InputCase {
     const char* what;
-    InputKind kind;
+    // Why the Windows program under wine cannot be given this input; nullptr when it can.
+    const std::string* windowsSkip;
+    // Makes the input of `image` for a run, placing what it needs in `images`.
+    Input (*make)(const ScratchDir& images, const Bytes& image);
+    bool read; // whether the image is read and Disk A cut
 };
 
 void PrintTo(const InputCase& c, std::ostream* os) {
@@ -59,45 +68,16 @@ void PrintTo(const InputCase& c, std::ostream* os) {
 class InputKinds : public ToolTest, public ::testing::WithParamInterface<InputCase> {};
 
 TEST_P(InputKinds, OnlyAFileThatCanBePositionedIsRead) {
-    const InputKind kind = GetParam().kind;
-    if (ToolIsWindowsProgram() && kind != InputKind::Directory) {
-        GTEST_SKIP() << (kind == InputKind::Fifo ? kControlBytesName : kPosixPath);
+    const InputCase& c = GetParam();
+    if (ToolIsWindowsProgram() && c.windowsSkip != nullptr) {
+        GTEST_SKIP() << *c.windowsSkip;
     }
     // Small enough to sit in a pipe whole.
     const Disk diskA = d88w::CompactSetDisk('A');
-    const Bytes image = d88w::WriteImage({diskA});
-    RunOptions options;
-    std::string arg = "/dev/stdin";
-    Bytes err;
-    switch (kind) {
-    case InputKind::Directory:
-        arg = m_images.Path().string();
-        err = ConsoleLines({kOpenFailed});
-        break;
-    case InputKind::Fifo: {
-        // Nobody writes to it: the tool must not wait. The name would retitle the terminal,
-        // clear the screen and, as UTF-8's CSI, move the cursor if it were printed as it is;
-        // UTF-8 text around it stays as it is.
-        const fs::path fifo = m_images.Path() / "a\x1b]0;x\x07\x1b[2J\xc2\x9bH\xc3\xa0.d88";
-        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-        arg = fifo.string();
-        err = ConsoleLines(
-            {kOpenFailed,
-             CannotPosition(
-                 (m_images.Path() / "a\\x1B]0;x\\x07\\x1B[2J\\xC2\\x9BH\xc3\xa0.d88").string())});
-        break;
-    }
-    case InputKind::Pipe: // as `d88cut <(cat image.d88)`
-        options.stdinPipe = image;
-        err = ConsoleLines({kOpenFailed, CannotPosition(arg)});
-        break;
-    case InputKind::StdinFile:
-        options.stdinPath = WriteImage(image);
-        break;
-    }
-    const RunResult run = RunTool({arg}, Work(), options);
-    EXPECT_TRUE(BytesEqual(err, run.err));
-    if (kind == InputKind::StdinFile) {
+    const Input input = c.make(m_images, d88w::WriteImage({diskA}));
+    const RunResult run = RunTool({input.arg}, Work(), input.options);
+    EXPECT_TRUE(BytesEqual(input.err, run.err));
+    if (c.read) {
         EXPECT_EQ(run.status, 0);
         EXPECT_TRUE(BytesEqual(ConsoleLines(kDiskALines), run.out));
         ExpectSetFiles(diskA);
@@ -111,9 +91,48 @@ TEST_P(InputKinds, OnlyAFileThatCanBePositionedIsRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InputKinds,
-    ::testing::Values(InputCase{"directory", InputKind::Directory},
-                      InputCase{"FIFO", InputKind::Fifo}, InputCase{"pipe", InputKind::Pipe},
-                      InputCase{"stdin with a file behind", InputKind::StdinFile}),
+    ::testing::Values(
+        InputCase{"directory", nullptr,
+                  [](const ScratchDir& images, const Bytes&) {
+                      Input input;
+                      input.arg = images.Path().string();
+                      input.err = ConsoleLines({kOpenFailed});
+                      return input;
+                  },
+                  false},
+        // Nobody writes to it: the tool must not wait. The name would retitle the terminal,
+        // clear the screen and, as UTF-8's CSI, move the cursor if it were printed as it is;
+        // UTF-8 text around it stays as it is.
+        InputCase{"FIFO", &kControlBytesName,
+                  [](const ScratchDir& images, const Bytes&) {
+                      const fs::path fifo =
+                          images.Path() / "a\x1b]0;x\x07\x1b[2J\xc2\x9bH\xc3\xa0.d88";
+                      EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+                      Input input;
+                      input.arg = fifo.string();
+                      input.err = ConsoleLines(
+                          {kOpenFailed,
+                           CannotPosition(
+                               (images.Path() / "a\\x1B]0;x\\x07\\x1B[2J\\xC2\\x9BH\xc3\xa0.d88")
+                                   .string())});
+                      return input;
+                  },
+                  false},
+        InputCase{"pipe", &kPosixPath, // as `d88cut <(cat image.d88)`
+                  [](const ScratchDir&, const Bytes& image) {
+                      Input input;
+                      input.options.stdinPipe = image;
+                      input.err = ConsoleLines({kOpenFailed, CannotPosition(input.arg)});
+                      return input;
+                  },
+                  false},
+        InputCase{"stdin with a file behind", &kPosixPath,
+                  [](const ScratchDir& images, const Bytes& image) {
+                      Input input;
+                      input.options.stdinPath = images.Write("image.d88", image);
+                      return input;
+                  },
+                  true}),
     [](const auto& info) { return CaseName(info.param.what); });
 
 // --- Kinds of standard output ------------------------------------------------------------------
@@ -535,11 +554,7 @@ TEST_F(ToolTest, InterruptsLeaveNoStrayFileAndNoPartialFile) {
             // Under qemu-user the emulator's own line on a signal that dumps core is no word of
             // the tool's: the runner keeps it apart (RunResult::emulatorNote).
             EXPECT_TRUE(result.err.empty()) << std::string(result.err.begin(), result.err.end());
-            std::set<std::string> names;
-            for (const auto& entry : fs::directory_iterator(dirs[index]->Path())) {
-                names.insert(entry.path().filename().string());
-            }
-            ASSERT_EQ(names, kAllFiles) << "wave " << wave << " run " << i;
+            ASSERT_EQ(dirs[index]->Names(), kAllFiles) << "wave " << wave << " run " << i;
             for (const d88w::FileRun& file : d88w::kSetFiles) {
                 const Bytes actual = ReadFileBytes(dirs[index]->Path() / file.name);
                 ASSERT_TRUE(actual == ToBytes(std::string("old ") + file.name) ||

@@ -28,14 +28,6 @@ inline std::string Cutting(const std::string& name) {
 inline const std::vector<std::string> kDiskALines = {kDiskA, Cutting("DRIVER"), Cutting("MUS00"),
                                                      Cutting("MUS01"), Cutting("MUS02")};
 
-inline std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> out;
-    for (const auto& part : parts) {
-        out.insert(out.end(), part.begin(), part.end());
-    }
-    return out;
-}
-
 // The same disk with one byte of every sector's data changed: another image whose files differ
 // from the first one's in every sector.
 inline Disk AlteredCopy(Disk disk) {
@@ -62,13 +54,7 @@ protected:
     std::string Work() const { return m_work.Path().string(); }
     fs::path InWork(const std::string& name) const { return m_work.Path() / name; }
 
-    std::set<std::string> WorkFiles() const {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_work.Path())) {
-            names.insert(entry.path().filename().string());
-        }
-        return names;
-    }
+    std::set<std::string> WorkFiles() const { return m_work.Names(); }
 
     void ExpectFile(const std::string& name, const Bytes& expected) const {
         bool exists = false;

@@ -57,20 +57,6 @@ TEST_F(ToolTest, UnopenableImageIsReportedWithStatusOne) {
 
 // --- Walk and identification -------------------------------------------------------------------
 
-TEST_F(ToolTest, CompleteSetIsRecognisedAndDiskAIsCut) {
-    const Disk diskA = d88w::SetDisk('A');
-    // Earlier files of these names are replaced.
-    for (const std::string& name : kAllFiles) {
-        PutOldFile(name, "old " + name);
-    }
-    const RunResult run = RunOn({diskA, d88w::SetDisk('B'), d88w::SetDisk('C')});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(BytesEqual(ConsoleLines(Join({kDiskALines, {kDiskB, kDiskC}})), run.out));
-    EXPECT_TRUE(run.err.empty());
-    ExpectSetFiles(diskA);
-    EXPECT_EQ(WorkFiles(), kAllFiles) << "no temporary file may be left behind";
-}
-
 // Earlier files past what a signed 32-bit file size holds, as a disk's whole dump left under an
 // output's name: a 32-bit build without large-file calls cannot even look at them to replace
 // them. Sparse, so they take no room.
@@ -98,14 +84,6 @@ TEST_F(ToolTest, EarlierFilesPastTwoGibAreReplaced) {
     }
     ExpectSetFiles(diskA);
     EXPECT_EQ(WorkFiles(), kAllFiles) << "no temporary file may be left behind";
-}
-
-TEST_F(ToolTest, DisksAreReportedInImageOrder) {
-    const Disk diskA = d88w::SetDisk('A');
-    const RunResult run = RunOn({d88w::SetDisk('C'), d88w::SetDisk('B'), diskA});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(BytesEqual(ConsoleLines(Join({{kDiskC, kDiskB}, kDiskALines})), run.out));
-    ExpectSetFiles(diskA);
 }
 
 TEST_F(ToolTest, UnknownSignaturesAreSkippedSilently) {
@@ -175,12 +153,57 @@ INSTANTIATE_TEST_SUITE_P(
                       SilentCase{"255 bytes stored", SetAfter({WithIdData(255)})}),
     [](const auto& info) { return CaseName(info.param.what); });
 
-TEST_F(ToolTest, UnreadableIdentificationSectorEndsTheWalk) {
-    const RunResult run = RunOn({d88w::SetDisk('C'), WithIdData(128), d88w::SetDisk('A')});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(BytesEqual(ConsoleLines({kDiskC}), run.out));
-    EXPECT_TRUE(WorkFiles().empty());
+// Walks of whole images: the disks reported in image order, Disk A's files cut, and earlier
+// files of these names replaced by them, or left as they were when no Disk A is reached.
+struct WalkCase {
+    const char* what;
+    std::vector<Disk> disks;
+    std::vector<std::string> lines;
+    int diskA; // the index of the Disk A cut, -1 for none
+};
+
+void PrintTo(const WalkCase& c, std::ostream* os) {
+    *os << c.what;
 }
+
+class Walk : public ToolTest, public ::testing::WithParamInterface<WalkCase> {};
+
+TEST_P(Walk, ReportsTheDisksAndCutsDiskA) {
+    const WalkCase& walk = GetParam();
+    for (const std::string& name : kAllFiles) {
+        PutOldFile(name, "old " + name);
+    }
+    const RunResult run = RunOn(walk.disks);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(BytesEqual(ConsoleLines(walk.lines), run.out));
+    EXPECT_TRUE(run.err.empty()) << std::string(run.err.begin(), run.err.end());
+    if (walk.diskA >= 0) {
+        ExpectSetFiles(walk.disks[static_cast<std::size_t>(walk.diskA)]);
+    } else {
+        for (const std::string& name : kAllFiles) {
+            ExpectFile(name, ToBytes("old " + name));
+        }
+    }
+    EXPECT_EQ(WorkFiles(), kAllFiles) << "no temporary file may be left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Walk,
+    ::testing::Values(
+        WalkCase{"complete set",
+                 {d88w::SetDisk('A'), d88w::SetDisk('B'), d88w::SetDisk('C')},
+                 Concat({kDiskALines, {kDiskB, kDiskC}}),
+                 0},
+        WalkCase{"image order",
+                 {d88w::SetDisk('C'), d88w::SetDisk('B'), d88w::SetDisk('A')},
+                 Concat({{kDiskC, kDiskB}, kDiskALines}),
+                 2},
+        // The walk ends at an identification sector it cannot read, before the Disk A after it.
+        WalkCase{"unreadable identification sector",
+                 {d88w::SetDisk('C'), WithIdData(128), d88w::SetDisk('A')},
+                 {kDiskC},
+                 -1}),
+    [](const auto& info) { return CaseName(info.param.what); });
 
 TEST_F(ToolTest, StoredSizesLargerThanTheSizeCodeAreCutToIt) {
     // The identification sector and one DRIVER sector store 512 bytes under N 1: only their
@@ -197,7 +220,7 @@ TEST_F(ToolTest, DiskAIsCutEachTimeItOccurs) {
     const Disk first = d88w::SetDisk('A');
     const Disk second = AlteredCopy(first);
     const RunResult run = RunOn({first, second});
-    EXPECT_TRUE(BytesEqual(ConsoleLines(Join({kDiskALines, kDiskALines})), run.out));
+    EXPECT_TRUE(BytesEqual(ConsoleLines(Concat({kDiskALines, kDiskALines})), run.out));
     ExpectSetFiles(second);
 }
 
@@ -210,10 +233,8 @@ TEST_F(ToolTest, TrackOffsetsPointingBackIntoDiskAAreAbsent) {
     Disk echo;
     echo.diskSize = 0x2B0;
     for (int track = 0; track < d88w::kTrackCount; ++track) {
-        const std::size_t entry = 0x20 + 4 * static_cast<std::size_t>(track);
-        const std::int64_t offset = first[entry] | first[entry + 1] << 8 | first[entry + 2] << 16;
-        echo.trackOffsets[static_cast<std::size_t>(track)] =
-            static_cast<std::uint32_t>(offset - static_cast<std::int64_t>(first.size()));
+        echo.trackOffsets[static_cast<std::size_t>(track)] = static_cast<std::uint32_t>(
+            TrackOffsetIn(first, track) - static_cast<std::int64_t>(first.size()));
     }
     const RunResult run = RunOn({diskA, echo, d88w::SetDisk('B')});
     EXPECT_EQ(run.status, 0);
@@ -245,26 +266,14 @@ TEST_F(ToolTest, OnlyTheFirst64DisksAreWalked) {
 
 // --- Extraction failures -----------------------------------------------------------------------
 
-TEST_F(ToolTest, FileWhoseRunIsUnreadableIsLeftAlone) {
-    Disk diskA = WithoutTrack(d88w::SetDisk('A'), 72);
-    PutOldFile("DRIVER", "old driver");
-    const RunResult run = RunOn({diskA});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(BytesEqual(
-        ConsoleLines({kDiskA, Cutting("MUS00"), Cutting("MUS01"), Cutting("MUS02")}), run.out));
-    EXPECT_TRUE(run.err.empty());
-    ExpectFile("DRIVER", ToBytes("old driver"));
-    ExpectSetFiles(diskA, {"DRIVER"});
-    EXPECT_EQ(WorkFiles(), kAllFiles);
-}
-
 struct BrokenRunCase {
     const char* what;
-    int track; // the sector removed
+    int track; // the sector removed, or the whole track for R 0
     int r;
     const char* file; // the file whose run it breaks
     const char* old;  // that file's earlier contents, which must stay
-    const char* err;
+    bool announced;   // whether "cutting ... " names the file
+    const char* err;  // empty for none
 };
 
 void PrintTo(const BrokenRunCase& c, std::ostream* os) {
@@ -276,12 +285,20 @@ class BrokenRun : public ToolTest, public ::testing::WithParamInterface<BrokenRu
 TEST_P(BrokenRun, WritesNoFile) {
     const BrokenRunCase& c = GetParam();
     Disk diskA = d88w::SetDisk('A');
-    RemoveSector(diskA, c.track, c.r);
+    if (c.r == 0) {
+        diskA.tracks[c.track].reset();
+    } else {
+        RemoveSector(diskA, c.track, c.r);
+    }
     PutOldFile(c.file, c.old);
     const RunResult run = RunOn({diskA});
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(BytesEqual(ConsoleLines(kDiskALines), run.out));
-    EXPECT_TRUE(BytesEqual(ConsoleLines({c.err}), run.err));
+    std::vector<std::string> lines = kDiskALines;
+    if (!c.announced) {
+        lines.erase(std::find(lines.begin(), lines.end(), Cutting(c.file)));
+    }
+    EXPECT_TRUE(BytesEqual(ConsoleLines(lines), run.out));
+    EXPECT_TRUE(BytesEqual(*c.err == '\0' ? Bytes{} : ConsoleLines({c.err}), run.err));
     ExpectFile(c.file, ToBytes(c.old));
     ExpectSetFiles(diskA, {c.file});
     EXPECT_EQ(WorkFiles(), kAllFiles);
@@ -290,13 +307,15 @@ TEST_P(BrokenRun, WritesNoFile) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenRun,
     ::testing::Values(
+        // A run of which not even the first sector can be read is passed over in silence.
+        BrokenRunCase{"track absent", 72, 0, "DRIVER", "old driver", false, ""},
         // MUS00 reads track 73 R 4 to 16 and track 74 R 1 to 5.
-        BrokenRunCase{"in the middle", 74, 2, "MUS00", "old mus00",
+        BrokenRunCase{"in the middle", 74, 2, "MUS00", "old mus00", true,
                       "d88cut: MUS00 not written: only 3584 of 4608 bytes could be read from the "
                       "image"},
         // DRIVER ends at track 73 R 1. Only the last sector missing: the file would otherwise
         // end in whatever the work buffer held before.
-        BrokenRunCase{"at its last sector", 73, 1, "DRIVER", "old driver",
+        BrokenRunCase{"at its last sector", 73, 1, "DRIVER", "old driver", true,
                       "d88cut: DRIVER not written: only 3072 of 3328 bytes could be read from the "
                       "image"}),
     [](const auto& info) { return CaseName(info.param.what); });

@@ -8,12 +8,17 @@ builds it once, checks that the unchanged tree passes its tests, then for each m
 rebuilds incrementally, runs the README's test suite (ctest) and restores the file. A mutant is
 killed when the build's tests fail or time out, and survives when they pass.
 
-Exit status: 0 when every mutant not marked equivalent was killed and every equivalent one
-survived; 1 otherwise (a survivor, an equivalent mutant that was killed, a mutant that does not
-build); 2 when the list or the tree is unusable (a mutant's text not found exactly once, a
-baseline that fails).
+The mutants marked equivalent stay in the list with the reason no test can kill them, so that
+nobody adds them again, but they cost a build and a test run each and prove nothing: they are
+skipped unless --all asks for them, and then each must survive.
 
-    tests/mutate.py                  # every mutant
+Exit status: 0 when every mutant run that is not marked equivalent was killed and every equivalent
+one survived; 1 otherwise (a survivor, an equivalent mutant that was killed, a mutant that does
+not build); 2 when the list or the tree is unusable (a mutant's text not found exactly once, a
+baseline that fails, nothing left to run).
+
+    tests/mutate.py                  # every mutant not marked equivalent
+    tests/mutate.py --all            # the equivalent ones too
     tests/mutate.py 'table-*' scan-stop-off-by-one
     tests/mutate.py --list
     tests/mutate.py -j 8 --timeout 120
@@ -185,6 +190,9 @@ def main() -> int:
                         help="parallel build and test jobs (default: every processor)")
     parser.add_argument("--timeout", type=float, default=60,
                         help="seconds a single test may take before it counts as failed")
+    parser.add_argument("--all", action="store_true",
+                        help="also run the mutants marked equivalent, which are skipped "
+                             "otherwise; each of them must survive")
     parser.add_argument("--list", action="store_true", help="list the mutants and exit")
     parser.add_argument("--mutants", type=Path, default=DEFAULT_LIST,
                         help=f"the mutant list (default: {DEFAULT_LIST.name} beside the script)")
@@ -205,15 +213,19 @@ def main() -> int:
                 raise ListError(f"no mutant matches {', '.join(unmatched)}")
             mutants = [m for m in mutants
                        if any(fnmatch.fnmatchcase(m.name, p) for p in args.patterns)]
+        if args.list:
+            for mutant in mutants:
+                mark = " [equivalent]" if mutant.equivalent else ""
+                print(f"{mutant.name}{mark}: {mutant.file}: {mutant.reason}")
+            return 0
+        skipped = 0 if args.all else sum(1 for m in mutants if m.equivalent)
+        if not args.all:
+            mutants = [m for m in mutants if not m.equivalent]
+        if not mutants:
+            raise ListError("every mutant matched is marked equivalent: run them with --all")
     except (ListError, tomllib.TOMLDecodeError) as error:
         print(f"mutate.py: {error}", file=sys.stderr)
         return 2
-
-    if args.list:
-        for mutant in mutants:
-            mark = " [equivalent]" if mutant.equivalent else ""
-            print(f"{mutant.name}{mark}: {mutant.file}: {mutant.reason}")
-        return 0
 
     directory = Path(tempfile.mkdtemp(prefix="d88cut-mutate-"))
     try:
@@ -259,7 +271,11 @@ def main() -> int:
         for problem in problems:
             print(f"mutate.py: {problem}", file=sys.stderr)
         print(f"{len(mutants)} mutants in {time.monotonic() - started:.0f} s")
-        print(f"{killed} killed, {survived} survived")
+        equivalent = sum(1 for m in mutants if m.equivalent)
+        print(f"{killed} killed, {survived} survived "
+              f"({len(mutants) - equivalent} not equivalent, {equivalent} equivalent)")
+        if skipped:
+            print(f"{skipped} equivalent mutants skipped (--all runs them)")
         return 1 if problems else 0
     except ListError as error:
         print(f"mutate.py: {error}", file=sys.stderr)

@@ -109,6 +109,8 @@ drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/d88cut
 -rwxr-xr-x root/root ./usr/bin/d88info
 drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/d88cut/
+-rw-r--r-- root/root ./usr/share/d88cut/d88info.schema.json
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/d88cut/
 -rw-r--r-- root/root ./usr/share/doc/d88cut/README.md
@@ -228,7 +230,7 @@ echo "== Windows archive $zip"
 wtop=d88cut-$version-win64
 listing=$(unzip -Z1 "$zip" | sort)
 expected_listing=$(printf '%s\n' "$wtop/LICENSE.txt" "$wtop/README.txt" "$wtop/d88cut.exe" \
-    "$wtop/d88info.exe" | sort)
+    "$wtop/d88info.exe" "$wtop/d88info.schema.json" | sort)
 [ "$listing" = "$expected_listing" ] || fail "$zip holds: $listing"
 unzip -q "$zip" -d "$scratch/zip"
 win=$scratch/zip/$wtop

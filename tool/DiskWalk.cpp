@@ -1,14 +1,17 @@
 #include "DiskWalk.h"
 
+#include "D88Plausibility.h"
 #include "Escape.h"
 #include "Globals.h"
 #include "Identify.h"
+#include "ImageFile.h"
 #include "Messages.h"
 #include "Output.h"
 #include "Reason.h"
 #include "SetFacts.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -33,10 +36,19 @@ bool AnswersAtOnce(const char* arg, int& status) {
     return true;
 }
 
-// Why the image holds no disk of the set, where the image itself says more than that, in words
-// for a person ("not a D88 image"); nullptr when it does not.
-const char* WhyNoSetDisk() {
-    return nullptr;
+// Why the image at `path` holds no disk of the set, where the image itself says more than that,
+// in words for a person; nullptr when it does not. A raw sector dump or an archive given by
+// mistake is the usual case: its first disk header fails the format's tests (d88info lists
+// them). Read through a stream of its own, as the reader's is no business of the walk's.
+const char* WhyNoSetDisk(const char* path) {
+    std::FILE* file = OpenImageFile(path);
+    if (file == nullptr) {
+        return nullptr;
+    }
+    d88::HeaderPlausibility judged{};
+    const bool notD88 = d88::JudgeImageFile(file, judged) && !judged.IsD88();
+    std::fclose(file);
+    return notD88 ? "not a D88 image" : nullptr;
 }
 
 // At a terminal, a walk that recognised no disk of the set says so and where to learn more. A
@@ -47,7 +59,7 @@ void SayNoSetDisk(const char* path) {
         return;
     }
     const std::string shown = EscapeText(path, TextKind::System);
-    const char* why = WhyNoSetDisk();
+    const char* why = WhyNoSetDisk(path);
     const std::string reason = why != nullptr ? std::string(" (") + why + ")" : std::string();
     err.Printf(kNoSetDiskFormat, shown.c_str(), reason.c_str(), shown.c_str());
 }

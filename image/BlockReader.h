@@ -1,0 +1,42 @@
+// BlockReader: the image file read in blocks, a few of them kept, so that walking sector headers
+// costs no system call per header. Reads are positioned (pread or ReadFile with an offset), so
+// no read depends on where an earlier one left the file.
+#pragma once
+
+#include "WorkingSizes.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+class BlockReader {
+public:
+    BlockReader() : m_file(nullptr), m_blockNumbers(), m_lengths() {}
+    BlockReader(const BlockReader&) = delete;
+    BlockReader& operator=(const BlockReader&) = delete;
+
+    // Starts reading `file` (null: none) and forgets every block read before.
+    void Reset(std::FILE* file);
+    // Copies `count` bytes at `position`; false unless all of them are in the file (a negative
+    // position never is). A count of 0 is always read, and `destination` may then be null.
+    bool Read(std::int64_t position, void* destination, std::int32_t count) {
+        // The walks' common case, a header inside the block read last, stays inline.
+        const std::int64_t within = position - m_lastStart;
+        if (within >= 0 && count > 0 && within + count <= m_lastLength) {
+            std::memcpy(destination, m_last + within, static_cast<std::size_t>(count));
+            return true;
+        }
+        return ReadSlow(position, destination, count);
+    }
+
+private:
+    bool ReadSlow(std::int64_t position, void* destination, std::int32_t count);
+
+    const std::uint8_t* m_last = nullptr;
+    std::int64_t m_lastStart = 0;
+    std::int64_t m_lastLength = 0; // 0: no block read last
+    std::FILE* m_file;
+    std::int64_t m_blockNumbers[d88work::kBlocks]; // -1: the slot holds nothing
+    std::int32_t m_lengths[d88work::kBlocks];      // short at the end of the file
+    std::uint8_t m_data[d88work::kBlocks][d88work::kBlockSize];
+};

@@ -1,0 +1,173 @@
+#include "D88Plausibility.h"
+
+#include "ImageFile.h"
+
+#include <cstdio>
+
+namespace d88 {
+
+namespace {
+
+// A disk size this far past the end of the file is no truncation: a download or copy cut short
+// keeps some of the disk, but a 1 KB text file read as a header states a disk of 1.7 GB.
+bool FarPastTheFile(std::int32_t size, std::int64_t fileLength) {
+    return std::int64_t{size} - fileLength > fileLength;
+}
+
+void Fail(HeaderPlausibility& judged, HeaderTest test) {
+    judged.failed |= 1u << static_cast<unsigned>(test);
+    ++judged.failures;
+}
+
+} // namespace
+
+int TrackTableEntries(const DiskHeader& header) {
+    for (int track = 0; track < kTrackCount; ++track) {
+        const std::int32_t offset = header.GetTrackOffset(track);
+        if (offset != 0) {
+            return offset == kShortTableStart ? kShortTableEntries : kTrackCount;
+        }
+    }
+    return kTrackCount;
+}
+
+std::int32_t LowestTrackOffset(const DiskHeader& header) {
+    std::int32_t lowest = 0;
+    const int entries = TrackTableEntries(header);
+    for (int track = 0; track < entries; ++track) {
+        const std::int32_t offset = header.GetTrackOffset(track);
+        if (offset != 0 && (lowest == 0 || offset < lowest)) {
+            lowest = offset;
+        }
+    }
+    return lowest;
+}
+
+const char* MediaTypeName(std::int32_t type) {
+    switch (type) {
+    case 0x00:
+        return "2D";
+    case 0x10:
+        return "2DD";
+    case 0x20:
+        return "2HD";
+    case 0x30:
+        return "1D";
+    case 0x40:
+        return "1DD";
+    default:
+        return nullptr;
+    }
+}
+
+HeaderPlausibility JudgeFirstDiskHeader(const std::uint8_t* header, std::int64_t fileLength) {
+    DiskHeader disk;
+    for (int i = 0; i < kDiskHeaderSize; ++i) {
+        disk.bytes[i] = header[i];
+    }
+    HeaderPlausibility judged{};
+    judged.diskSize = disk.GetDiskSize();
+    judged.fileLength = fileLength;
+    judged.mediaType = disk.GetMediaType();
+    judged.writeProtect = disk.bytes[kWriteProtectOffset];
+    judged.backTrack = -1;
+
+    if (judged.diskSize < kDiskHeaderSize || FarPastTheFile(judged.diskSize, fileLength)) {
+        Fail(judged, HeaderTest::DiskSize);
+    }
+    const std::int32_t first = LowestTrackOffset(disk);
+    const int entries = TrackTableEntries(disk);
+    judged.firstTrack = first;
+    if (first == 0) {
+        // A disk that is its header alone is an unformatted disk; anything larger holds tracks.
+        if (judged.diskSize != kDiskHeaderSize) {
+            Fail(judged, HeaderTest::Tracks);
+        }
+    } else if (first != kDiskHeaderSize && first != kShortTableStart) {
+        Fail(judged, HeaderTest::FirstTrack);
+    }
+    // Offsets before the first track's place are the first-track test's: one damaged entry
+    // fails one test.
+    std::int32_t previous = 0;
+    for (int track = 0; track < entries; ++track) {
+        const std::int32_t offset = disk.GetTrackOffset(track);
+        if (offset < kShortTableStart) {
+            continue;
+        }
+        if (offset < previous) {
+            judged.backTrack = track;
+            Fail(judged, HeaderTest::TrackOrder);
+            break;
+        }
+        previous = offset;
+    }
+    if (MediaTypeName(judged.mediaType) == nullptr) {
+        Fail(judged, HeaderTest::MediaType);
+    }
+    if (judged.writeProtect != 0x00 && judged.writeProtect != 0x10) {
+        Fail(judged, HeaderTest::WriteProtect);
+    }
+    return judged;
+}
+
+void DescribeFailure(const HeaderPlausibility& judged, HeaderTest test, char* text,
+                     std::size_t size) {
+    if (size == 0) {
+        return;
+    }
+    text[0] = '\0';
+    if (!judged.Failed(test)) {
+        return;
+    }
+    switch (test) {
+    case HeaderTest::DiskSize:
+        std::snprintf(text, size, "disk size %d in a file of %lld bytes", judged.diskSize,
+                      static_cast<long long>(judged.fileLength));
+        break;
+    case HeaderTest::FirstTrack:
+        std::snprintf(text, size, "first track at offset %d", judged.firstTrack);
+        break;
+    case HeaderTest::TrackOrder:
+        std::snprintf(text, size, "track offsets fall at track %d", judged.backTrack);
+        break;
+    case HeaderTest::Tracks:
+        std::snprintf(text, size, "no track in a disk of %d bytes", judged.diskSize);
+        break;
+    case HeaderTest::MediaType:
+        std::snprintf(text, size, "unknown media type 0x%02X", judged.mediaType);
+        break;
+    case HeaderTest::WriteProtect:
+        std::snprintf(text, size, "write-protect byte 0x%02X", judged.writeProtect);
+        break;
+    }
+}
+
+const char* HeaderTestKey(HeaderTest test) {
+    switch (test) {
+    case HeaderTest::DiskSize:
+        return "disk-size";
+    case HeaderTest::FirstTrack:
+        return "first-track";
+    case HeaderTest::TrackOrder:
+        return "track-order";
+    case HeaderTest::Tracks:
+        return "no-tracks";
+    case HeaderTest::MediaType:
+        return "media-type";
+    case HeaderTest::WriteProtect:
+        break;
+    }
+    return "write-protect";
+}
+
+bool JudgeImageFile(std::FILE* file, HeaderPlausibility& judged) {
+    const std::int64_t length = GetImageFileLength(file);
+    DiskHeader header;
+    if (length < kDiskHeaderSize || !ReadImageFileAt(file, 0, header.bytes, sizeof header.bytes)) {
+        return false;
+    }
+    judged = JudgeFirstDiskHeader(header.bytes, length);
+    return true;
+}
+
+} // namespace d88
