@@ -38,6 +38,15 @@ std::string EscapeText(const std::string& bytes, TextKind kind) {
             i += 2;
             continue;
         }
+        if (kind == TextKind::Bytes) {
+            if (data[i] < 0x20 || data[i] == 0x7F) {
+                AppendHex(data[i], out);
+            } else {
+                out += static_cast<char>(data[i]);
+            }
+            ++i;
+            continue;
+        }
         if (kind == TextKind::System) {
             const std::size_t length = SystemChar(data + i, size - i);
             if (length == 0) {

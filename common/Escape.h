@@ -15,6 +15,10 @@ enum class TextKind {
     // backslash after a backslash; control bytes and bytes that are not valid Shift_JIS as
     // \xNN, and so is a pair C2 80 to C2 9F, whatever Shift_JIS makes of it.
     ShiftJis,
+    // A path in a line that a program reads (a pipe, a file): the C0 controls, DEL and the C1
+    // controls (C2 80 to C2 9F) as \xNN, every other byte as it is, so that a name in any
+    // character set comes back as the very bytes that open it.
+    Bytes,
 };
 
 std::string EscapeText(const std::string& bytes, TextKind kind);

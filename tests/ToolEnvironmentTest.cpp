@@ -30,6 +30,9 @@ const std::string kControlBytesName = "a Windows file name cannot hold the contr
 const std::string kPosixSignals = "a POSIX signal sent to wine is no console event for the "
                                   "Windows program it runs";
 
+// "ディスク" (disk) in Shift_JIS, as a name kept from a Japanese system spells it.
+const std::string kShiftJisDisk = "\x83\x66\x83\x42\x83\x58\x83\x4e";
+
 std::string CannotPosition(const std::string& shownPath) {
     return "d88cut: cannot read " + shownPath +
            " as an image: it cannot be positioned (Illegal seek)";
@@ -60,6 +63,17 @@ struct InputCase {
     Input (*make)(const ScratchDir& images, const Bytes& image);
     bool read; // whether the image is read and Disk A cut
 };
+
+// A FIFO named `name` that nobody writes to, and what standard error says of it in a pipe: the
+// name as `shown`.
+Input FifoInput(const ScratchDir& images, const std::string& name, const std::string& shown) {
+    const fs::path fifo = images.Path() / name;
+    EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Input input;
+    input.arg = fifo.string();
+    input.err = ConsoleLines({kOpenFailed, CannotPosition((images.Path() / shown).string())});
+    return input;
+}
 
 void PrintTo(const InputCase& c, std::ostream* os) {
     *os << c.what;
@@ -105,17 +119,16 @@ INSTANTIATE_TEST_SUITE_P(
         // UTF-8 text around it stays as it is.
         InputCase{"FIFO", &kControlBytesName,
                   [](const ScratchDir& images, const Bytes&) {
-                      const fs::path fifo =
-                          images.Path() / "a\x1b]0;x\x07\x1b[2J\xc2\x9bH\xc3\xa0.d88";
-                      EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-                      Input input;
-                      input.arg = fifo.string();
-                      input.err = ConsoleLines(
-                          {kOpenFailed,
-                           CannotPosition(
-                               (images.Path() / "a\\x1B]0;x\\x07\\x1B[2J\\xC2\\x9BH\xc3\xa0.d88")
-                                   .string())});
-                      return input;
+                      return FifoInput(images, "a\x1b]0;x\x07\x1b[2J\xc2\x9bH\xc3\xa0.d88",
+                                       "a\\x1B]0;x\\x07\\x1B[2J\\xC2\\x9BH\xc3\xa0.d88");
+                  },
+                  false},
+        // A name kept from a Japanese system is Shift_JIS bytes, no UTF-8: a script reading the
+        // line in a pipe gets the name's very bytes back, only the controls escaped.
+        InputCase{"FIFO with a Shift_JIS name", &kControlBytesName,
+                  [](const ScratchDir& images, const Bytes&) {
+                      return FifoInput(images, kShiftJisDisk + "\x1b.d88",
+                                       kShiftJisDisk + "\\x1B.d88");
                   },
                   false},
         InputCase{"pipe", &kPosixPath, // as `d88cut <(cat image.d88)`

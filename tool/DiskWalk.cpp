@@ -83,7 +83,10 @@ int RunDiskWalk(int argc, char** argv) {
         // The message above names no file. A pipe or a terminal always needs saying why, as it
         // opens fine and only cannot be read as an image; a person at a terminal is told the
         // path and the reason in every case.
-        const std::string shown = EscapeText(argv[1], TextKind::System);
+        // A script reading the line below in a pipe gets the path's own bytes back, whatever
+        // its character set; a person at a terminal gets it readable.
+        const std::string shown =
+            EscapeText(argv[1], err.IsConsole() ? TextKind::System : TextKind::Bytes);
         if (error == ESPIPE) {
             err.Printf(kCannotPositionFormat, shown.c_str(), Reason(error));
         } else if (err.IsConsole()) {
