@@ -261,6 +261,26 @@ INSTANTIATE_TEST_SUITE_P(
                                   0}),
     [](const auto& info) { return CaseName(info.param.what); });
 
+// The command the line suggests must work as typed: an image named like an option of d88info,
+// given relative, is suggested with ./ before it, which d88info then reads as a path.
+TEST_F(ToolTest, NoSetDiskSuggestsACommandThatReadsThePath) {
+    if (ToolIsWindowsProgram()) {
+        GTEST_SKIP() << kNoTerminal;
+    }
+    for (const std::string name : {"--json", "-t"}) {
+        m_work.Write(name, d88w::WriteImage({d88w::FormattedDisk(40, 16)}));
+        RunOptions options;
+        options.terminal = Terminal::Stderr;
+        options.locale = kPlain;
+        const RunResult run = RunTool({name}, Work(), options);
+        EXPECT_EQ(run.status, 0) << name;
+        EXPECT_TRUE(BytesEqual(ConsoleLines({"d88cut: no disk of the set found in '" + name +
+                                             "'; 'd88info ./" + name + "' tells what it holds"}),
+                               run.err))
+            << Text(run.err);
+    }
+}
+
 // --- Command lines that read no image ------------------------------------------------------------
 
 struct CommandCase {

@@ -61,7 +61,9 @@ void SayNoSetDisk(const char* path) {
     const std::string shown = EscapeText(path, TextKind::System);
     const char* why = WhyNoSetDisk(path);
     const std::string reason = why != nullptr ? std::string(" (") + why + ")" : std::string();
-    err.Printf(kNoSetDiskFormat, shown.c_str(), reason.c_str(), shown.c_str());
+    // The suggested command must read the path: d88info takes `--json` or `-t` for an option.
+    const std::string suggested = path[0] == '-' ? "./" + shown : shown;
+    err.Printf(kNoSetDiskFormat, shown.c_str(), reason.c_str(), suggested.c_str());
 }
 
 } // namespace
