@@ -57,8 +57,8 @@ Output& StandardOutput();
 Output& StandardError();
 
 // Called first: a standard descriptor (0, 1 or 2) that the program was started without is held
-// by /dev/null opened read-only, so that no image or output file can take its number and
-// receive messages, while writing to it still fails as writing to a closed descriptor does.
+// by the root directory opened read-only, so that no image or output file can take its number
+// and receive messages, while writing to it still fails as writing to a closed descriptor does.
 void KeepStandardDescriptors();
 
 enum class ClosedPipe {

@@ -148,6 +148,27 @@ INSTANTIATE_TEST_SUITE_P(
                   true}),
     [](const auto& info) { return CaseName(info.param.what); });
 
+// A standard input closed when the run starts (`<&-`) is no image: /dev/stdin then names what
+// stands in for the descriptor, which must not read as an empty image, a success with nothing
+// cut.
+TEST_F(ToolTest, ClosedStandardInputIsNoImage) {
+    if (ToolIsWindowsProgram()) {
+        GTEST_SKIP() << kPosixPath;
+    }
+    RunOptions options;
+    options.exe = "/bin/sh";
+    options.hostProgram = true;
+    std::vector<std::string> args = {"-c", "exec \"$@\" <&-", "sh"};
+    for (const std::string& word : ToolCommand(D88CUT_EXE_PATH)) {
+        args.push_back(word);
+    }
+    args.push_back("/dev/stdin");
+    const RunResult run = RunTool(args, Work(), options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(BytesEqual(ConsoleLines({kOpenFailed}), run.err));
+    EXPECT_TRUE(WorkFiles().empty());
+}
+
 // --- Kinds of standard output ------------------------------------------------------------------
 
 struct OutputCase {
