@@ -31,9 +31,10 @@ int TrackTableEntries(const DiskHeader& header) {
     return kTrackCount;
 }
 
-std::int32_t LowestTrackOffset(const DiskHeader& header) {
+namespace {
+
+std::int32_t LowestOffsetOf(const DiskHeader& header, int entries) {
     std::int32_t lowest = 0;
-    const int entries = TrackTableEntries(header);
     for (int track = 0; track < entries; ++track) {
         const std::int32_t offset = header.GetTrackOffset(track);
         if (offset != 0 && (lowest == 0 || offset < lowest)) {
@@ -41,6 +42,12 @@ std::int32_t LowestTrackOffset(const DiskHeader& header) {
         }
     }
     return lowest;
+}
+
+} // namespace
+
+std::int32_t LowestTrackOffset(const DiskHeader& header) {
+    return LowestOffsetOf(header, TrackTableEntries(header));
 }
 
 const char* MediaTypeName(std::int32_t type) {
@@ -75,8 +82,16 @@ HeaderPlausibility JudgeFirstDiskHeader(const std::uint8_t* header, std::int64_t
     if (judged.diskSize < kDiskHeaderSize || FarPastTheFile(judged.diskSize, fileLength)) {
         Fail(judged, HeaderTest::DiskSize);
     }
-    const std::int32_t first = LowestTrackOffset(disk);
+    std::int32_t first = LowestTrackOffset(disk);
     const int entries = TrackTableEntries(disk);
+    if (first != kDiskHeaderSize && first != kShortTableStart &&
+        LowestOffsetOf(disk, kShortTableEntries) == kShortTableStart) {
+        // An old writer's table of 160 entries whose tracks are not stored in index order: read
+        // as 164 entries, its first track's sector headers stand in entries 160 to 163 as offsets
+        // into the header. Its first track is where a first track starts; the falling offsets
+        // are its one damage, which the track-order test names.
+        first = kShortTableStart;
+    }
     judged.firstTrack = first;
     if (first == 0) {
         // A disk that is its header alone is an unformatted disk; anything larger holds tracks.

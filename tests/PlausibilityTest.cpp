@@ -54,6 +54,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HeaderCase{"clean", [](Disk&) {}, {}},
         HeaderCase{"160-entry table", [](Disk& d) { d.trackTableEntries = 160; }, {}},
+        // An old writer's short table with two tracks' entries swapped: the offsets fall, and
+        // the first track in index order is no longer the one at 0x2A0.
+        HeaderCase{"160-entry table, tracks out of order",
+                   [](Disk& d) {
+                       d.trackTableEntries = 160;
+                       std::uint32_t track72 = 0;
+                       for (const d88w::Sector& sector : d.tracks[72]->sectors) {
+                           track72 += static_cast<std::uint32_t>(16 + sector.data.size());
+                       }
+                       d.trackOffsets[72] = 0x2A0 + track72;
+                       d.trackOffsets[73] = 0x2A0;
+                   },
+                   {HeaderTest::TrackOrder}},
         HeaderCase{"header alone", [](Disk& d) { d = Disk{}; }, {}},
         HeaderCase{"cut short a little",
                    [](Disk& d) {
