@@ -22,16 +22,16 @@ bool BlockReader::ReadSlow(std::int64_t position, void* destination, std::int32_
     }
     // A sector's data as large as a block is read straight into place: keeping it would only
     // push out the headers around it.
-    if (count >= d88work::kBlockSize) {
+    if (count >= kBlockSize) {
         return ReadImageFileAt(m_file, position, destination, static_cast<std::size_t>(count));
     }
     auto* out = static_cast<std::uint8_t*>(destination);
     while (count > 0) {
-        const std::int64_t number = position / d88work::kBlockSize;
-        const auto slot = static_cast<std::size_t>(number % d88work::kBlocks);
+        const std::int64_t number = position / kBlockSize;
+        const auto slot = static_cast<std::size_t>(number % kBlocks);
         if (m_blockNumbers[slot] != number) {
-            const std::int64_t read = ReadImageFileUpTo(m_file, number * d88work::kBlockSize,
-                                                        m_data[slot], d88work::kBlockSize);
+            const std::int64_t read =
+                ReadImageFileUpTo(m_file, number * kBlockSize, m_data[slot], kBlockSize);
             if (read < 0) {
                 m_blockNumbers[slot] = -1;
                 m_lastLength = 0;
@@ -41,9 +41,9 @@ bool BlockReader::ReadSlow(std::int64_t position, void* destination, std::int32_
             m_lengths[slot] = static_cast<std::int32_t>(read);
         }
         m_last = m_data[slot];
-        m_lastStart = number * d88work::kBlockSize;
+        m_lastStart = number * kBlockSize;
         m_lastLength = m_lengths[slot];
-        const auto within = static_cast<std::int32_t>(position - number * d88work::kBlockSize);
+        const auto within = static_cast<std::int32_t>(position - number * kBlockSize);
         const std::int32_t available = m_lengths[slot] - within;
         if (available <= 0) {
             return false;

@@ -3,14 +3,17 @@
 // no read depends on where an earlier one left the file.
 #pragma once
 
-#include "WorkingSizes.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 class BlockReader {
 public:
+    // 8 KiB blocks: a whole ordinary track (16 sectors of 256 bytes and their headers) in one
+    // read; eight of them, so that a run's lookups in its tracks and the disk header stay read.
+    static constexpr std::int32_t kBlockSize = 8192;
+    static constexpr std::int32_t kBlocks = 8;
+
     BlockReader() : m_file(nullptr), m_blockNumbers(), m_lengths() {}
     BlockReader(const BlockReader&) = delete;
     BlockReader& operator=(const BlockReader&) = delete;
@@ -36,7 +39,7 @@ private:
     std::int64_t m_lastStart = 0;
     std::int64_t m_lastLength = 0; // 0: no block read last
     std::FILE* m_file;
-    std::int64_t m_blockNumbers[d88work::kBlocks]; // -1: the slot holds nothing
-    std::int32_t m_lengths[d88work::kBlocks];      // short at the end of the file
-    std::uint8_t m_data[d88work::kBlocks][d88work::kBlockSize];
+    std::int64_t m_blockNumbers[kBlocks]; // -1: the slot holds nothing
+    std::int32_t m_lengths[kBlocks];      // short at the end of the file
+    std::uint8_t m_data[kBlocks][kBlockSize];
 };

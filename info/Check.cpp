@@ -108,11 +108,11 @@ void Checker::CheckHeaderFields(const DiskHeader& header, std::int64_t offset) {
             static_cast<long long>(offset + size - m_length));
     }
     const std::int32_t media = header.GetMediaType();
-    if (MediaName(media) == nullptr) {
+    if (d88::MediaTypeName(media) == nullptr) {
         Add(true, "media-type", -1, -1, -1, "unknown media type 0x%02X", media);
     }
-    const std::int32_t protect = header.bytes[d88::kWriteProtectOffset];
-    if (protect != 0x00 && protect != 0x10) {
+    const std::int32_t protect = header.GetWriteProtect();
+    if (!d88::IsKnownWriteProtect(protect)) {
         Add(true, "write-protect", -1, -1, -1, "unknown write-protect byte 0x%02X", protect);
     }
     const std::uint8_t* name = header.GetNameField();
@@ -162,7 +162,7 @@ std::vector<TrackSpan> Checker::CheckTrackTable(const DiskHeader& header, std::i
                 "offset 0x%X points into the disk header", offset);
             continue;
         }
-        if (offset > size) {
+        if (!d88::IsTrackInDisk(offset, size)) {
             // The reader takes such a track as absent.
             Add(true, "track-offset-past-disk", track, -1, -1,
                 "offset %d leaves no sector inside the disk's size %d", offset, size);
