@@ -9,10 +9,12 @@
 
 class BlockReader {
 public:
-    // 8 KiB blocks: a whole ordinary track (16 sectors of 256 bytes and their headers) in one
-    // read; eight of them, so that a run's lookups in its tracks and the disk header stay read.
-    static constexpr std::int32_t kBlockSize = 8192;
-    static constexpr std::int32_t kBlocks = 8;
+    // 2 KiB blocks, 32 of them: an ordinary track (16 sectors of 256 bytes and their headers) in
+    // three reads, kept while a run's lookups go through it. A crafted walk that meets each of
+    // its headers in another block costs a read a header; smaller blocks make those reads
+    // cheaper, larger ones make ordinary tracks cost fewer.
+    static constexpr std::int32_t kBlockSize = 2048;
+    static constexpr std::int32_t kBlocks = 32;
 
     BlockReader() : m_file(nullptr), m_blockNumbers(), m_lengths() {}
     BlockReader(const BlockReader&) = delete;

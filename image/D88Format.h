@@ -124,3 +124,18 @@ struct SectorHeader {
     std::int32_t GetSectorCount() const { return ReadLE16(bytes + d88::kSectorCountOffset); }
     std::int32_t GetDataSize() const { return ReadLE16(bytes + d88::kDataSizeOffset); }
 };
+
+namespace d88 {
+
+// The step of every walk through a track's headers: the header at `at`, the `position`th from
+// the track's start (from 0), is followed by the one at `at` plus its header and data size;
+// false when its count says it is the track's last (its count is its position plus one).
+inline bool NextHeader(const SectorHeader& header, std::int32_t position, std::int64_t& at) {
+    if (position == header.GetSectorCount() - 1) {
+        return false;
+    }
+    at += kSectorHeaderSize + header.GetDataSize();
+    return true;
+}
+
+} // namespace d88

@@ -39,10 +39,9 @@ bool D88Image::FindSector(std::int32_t track, const SectorId& wanted, SectorHead
             dataPosition = at + d88::kSectorHeaderSize;
             return true;
         }
-        if (position == count - 1) {
+        if (!d88::NextHeader(header, position, at)) {
             return false;
         }
-        at += d88::kSectorHeaderSize + header.GetDataSize();
     }
     return false;
 }
@@ -123,7 +122,7 @@ std::int32_t D88Image::ReadTrackIds(std::int32_t track, std::uint8_t* buffer, st
     // Unlike ReadSector, a header with a count of 0 is listed and does not end the listing. The
     // listing walks no further than its capacity, so its work is the size of its answer.
     std::int32_t written = 0;
-    for (std::int64_t position = 0; capacity - written >= d88::kIdSize; ++position) {
+    for (std::int32_t position = 0; capacity - written >= d88::kIdSize; ++position) {
         SectorHeader header;
         if (!m_blocks.Read(at, header.bytes, d88::kSectorHeaderSize)) {
             break;
@@ -133,8 +132,7 @@ std::int32_t D88Image::ReadTrackIds(std::int32_t track, std::uint8_t* buffer, st
             positions[written / d88::kIdSize] = at;
         }
         written += d88::kIdSize;
-        at += d88::kSectorHeaderSize + header.GetDataSize();
-        if (position == header.GetSectorCount() - 1) {
+        if (!d88::NextHeader(header, position, at)) {
             break;
         }
     }
