@@ -101,11 +101,16 @@ void PutFiller(Image& image, std::size_t at, std::uint16_t count, std::uint16_t 
 // Disk k: a header and one record, at k (kHeader + kRecord), its every track starting at that
 // record, whose data leads to the chain after the disks: kChain empty records a block apart,
 // then the wanted sectors, the last of them a lookup's 256th header.
-Image Sparse(std::uint64_t bytes) {
+// Straddling: the chain's headers a power-of-two block apart, each 8 bytes before a boundary
+// of every block size up to 8 KiB, so that each header lies across two blocks.
+Image Sparse(std::uint64_t bytes, bool straddling) {
     constexpr std::uint32_t disk = kHeader + kRecord;
-    constexpr std::uint32_t step = 8192 + kRecord;
+    constexpr std::uint32_t kBlock = 8192;
+    const std::uint32_t step = straddling ? kBlock : kBlock + kRecord;
     constexpr int kChain = kWalk - 1 - kWantedCount;
-    const std::size_t chain = kDisks * std::size_t{disk};
+    const std::size_t disks = kDisks * std::size_t{disk};
+    const std::size_t chain =
+        straddling ? (disks + kBlock - 1) / kBlock * kBlock + kBlock - kRecord / 2 : disks;
     const std::size_t wanted = chain + kChain * std::size_t{step};
     if (bytes < wanted + WantedBytes()) {
         return {};
@@ -190,6 +195,8 @@ const char* HostileLayoutName(HostileLayout layout) {
     switch (layout) {
     case HostileLayout::Sparse:
         return "sparse";
+    case HostileLayout::Straddling:
+        return "straddling";
     case HostileLayout::Woven:
         return "woven";
     }
@@ -212,7 +219,9 @@ std::vector<std::uint8_t> MakeHostileImage(HostileLayout layout, std::uint64_t b
     }
     switch (layout) {
     case HostileLayout::Sparse:
-        return Sparse(bytes);
+        return Sparse(bytes, false);
+    case HostileLayout::Straddling:
+        return Sparse(bytes, true);
     case HostileLayout::Woven:
         return Woven(bytes);
     }

@@ -12,6 +12,8 @@ enum class HostileLayout {
     // own, to the wanted sectors as the last of the 256 headers a lookup examines: every lookup
     // of every disk reads some 210 blocks, and every disk is a Disk A.
     Sparse,
+    // The same with every header of the chain lying across two blocks.
+    Straddling,
     // The 164 tracks of 64 disks woven together, 256 records each and none shared: a track's
     // records lie 64 KiB apart with thousands of other tracks' in between, so every record a
     // lookup, a listing or the check reads lies in another block than the one before; the
@@ -19,7 +21,8 @@ enum class HostileLayout {
     Woven,
 };
 
-constexpr HostileLayout kHostileLayouts[] = {HostileLayout::Sparse, HostileLayout::Woven};
+constexpr HostileLayout kHostileLayouts[] = {HostileLayout::Sparse, HostileLayout::Straddling,
+                                             HostileLayout::Woven};
 
 const char* HostileLayoutName(HostileLayout layout);
 // False for an unknown name.
