@@ -101,6 +101,12 @@ public:
 private:
     void Close();
     bool GetTrackStart(std::int32_t track, std::int64_t& start) const;
+    // ID values run from 0 to 255.
+    static constexpr std::int32_t kIdValues = 256;
+    void WalkTrack(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t n,
+                   std::int64_t (&first)[kIdValues]);
+    bool ReadFoundHeader(const std::int64_t (&first)[kIdValues], const SectorId& wanted,
+                         SectorHeader& header, std::int64_t& dataPosition);
     bool FindSector(std::int32_t track, const SectorId& wanted, SectorHeader& header,
                     std::int64_t& dataPosition);
     std::int32_t ReadData(const SectorHeader& header, std::int64_t dataPosition,

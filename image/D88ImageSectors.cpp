@@ -4,6 +4,7 @@
 #include "D88Image.h"
 
 #include <algorithm>
+#include <iterator>
 
 bool D88Image::GetTrackStart(std::int32_t track, std::int64_t& start) const {
     if (m_file == nullptr || track < 0 || track >= d88::kTrackCount) {
@@ -16,34 +17,57 @@ bool D88Image::GetTrackStart(std::int32_t track, std::int64_t& start) const {
     return true;
 }
 
-// The one walk behind ReadSector, ReadSectors and ReadSectorHeader, so all stop at the same
-// header.
-bool D88Image::FindSector(std::int32_t track, const SectorId& wanted, SectorHeader& header,
-                          std::int64_t& dataPosition) {
+// The one walk behind every lookup. A lookup's walk does not depend on the R it looks for until
+// it meets it, so one walk to the track's end gives, for every R, the header a lookup of that R
+// stops at: the first of (c, h, R, n) it meets. Its position in `first`, -1 where none.
+void D88Image::WalkTrack(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t n,
+                         std::int64_t (&first)[kIdValues]) {
+    std::fill(std::begin(first), std::end(first), std::int64_t{-1});
     std::int64_t at = 0;
     if (!GetTrackStart(track, at)) {
-        return false;
+        return;
     }
     // The sector count is taken from each header as it is read. Images whose headers disagree
     // on the count can carry the walk past the track's end; it then stops at a header whose
     // count equals its position plus one, a count of 0, the end of the file, or the limit.
     for (std::int32_t position = 0; position < d88::kMaxTrackHeaders; ++position) {
+        SectorHeader header;
         if (!m_blocks.Read(at, header.bytes, d88::kSectorHeaderSize)) {
-            return false;
+            return;
         }
-        const std::int32_t count = header.GetSectorCount();
-        if (count == 0) {
-            return false;
+        if (header.GetSectorCount() == 0) {
+            return;
         }
-        if (header.HasId(wanted)) {
-            dataPosition = at + d88::kSectorHeaderSize;
-            return true;
+        const SectorId id = header.GetId();
+        if (id.c == c && id.h == h && id.n == n && first[id.r] < 0) {
+            first[id.r] = at;
         }
         if (!d88::NextHeader(header, position, at)) {
-            return false;
+            return;
         }
     }
-    return false;
+}
+
+// The header the walk found for `wanted`, read again: nothing a walk found is trusted without
+// the ID there, so a file rewritten since gives an absent sector, never another one's bytes.
+bool D88Image::ReadFoundHeader(const std::int64_t (&first)[kIdValues], const SectorId& wanted,
+                               SectorHeader& header, std::int64_t& dataPosition) {
+    if (wanted.r < 0 || wanted.r >= kIdValues || first[wanted.r] < 0) {
+        return false;
+    }
+    const std::int64_t at = first[wanted.r];
+    if (!m_blocks.Read(at, header.bytes, d88::kSectorHeaderSize) || !header.HasId(wanted)) {
+        return false;
+    }
+    dataPosition = at + d88::kSectorHeaderSize;
+    return true;
+}
+
+bool D88Image::FindSector(std::int32_t track, const SectorId& wanted, SectorHeader& header,
+                          std::int64_t& dataPosition) {
+    std::int64_t first[kIdValues];
+    WalkTrack(track, wanted.c, wanted.h, wanted.n, first);
+    return ReadFoundHeader(first, wanted, header, dataPosition);
 }
 
 // The stored data size, not the size code, says how much is there; data past the capacity is
@@ -74,12 +98,19 @@ std::int32_t D88Image::ReadSectors(std::int32_t track, std::int32_t c, std::int3
         return 0;
     }
     const std::int32_t sectorSize = d88::NominalSectorSize(n);
+    // The run's sectors in one track are found by one walk of it.
+    std::int64_t first[kIdValues];
+    std::int32_t walked = -1;
     std::int32_t total = 0;
     while (total < length) {
         const std::int32_t chunk = std::min(sectorSize, length - total);
+        if (track != walked) {
+            WalkTrack(track, c, h, n, first);
+            walked = track;
+        }
         SectorHeader header;
         std::int64_t dataPosition = 0;
-        if (!FindSector(track, SectorId{c, h, r, n}, header, dataPosition)) {
+        if (!ReadFoundHeader(first, SectorId{c, h, r, n}, header, dataPosition)) {
             return total;
         }
         if (found < capacity) {
