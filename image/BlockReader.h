@@ -41,7 +41,7 @@ private:
     std::int64_t m_lastStart = 0;
     std::int64_t m_lastLength = 0; // 0: no block read last
     std::FILE* m_file;
-    std::int64_t m_blockNumbers[kBlocks]; // -1: the slot holds nothing
-    std::int32_t m_lengths[kBlocks];      // short at the end of the file
-    std::uint8_t m_data[kBlocks][kBlockSize];
+    std::int64_t m_blockNumbers[kBlocks];      // -1: the slot holds nothing
+    std::int32_t m_lengths[kBlocks];           // short at the end of the file
+    std::uint8_t m_data[kBlocks * kBlockSize]; // slot k at k kBlockSize
 };
