@@ -50,7 +50,7 @@ public:
 
 private:
     static constexpr std::int64_t kBlockSize = 4096;
-    static constexpr std::size_t kKeptBytes = std::size_t{256} << 20;
+    static constexpr std::size_t kKeptBytes = std::size_t{64} << 20;
 
     const std::uint8_t* Block(std::int64_t number) {
         const auto kept = m_blocks.find(number);
