@@ -7,8 +7,8 @@
 //        d88cut-bench --worst-case [MIB [LAYOUT]]
 // D88CUT_BENCH_DIR names the scratch directory.
 //
-// --worst-case times d88cut and d88info on the hostile layouts (1 MiB unless told) against the
-// plain walk; see WorstCase.cpp.
+// --worst-case times d88cut and d88info on the hostile layouts (64 MiB unless told) against
+// reading the file once; see WorstCase.cpp.
 #include "BenchProcess.h"
 #include "D88Writer.h"
 #include "WorstCase.h"
@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--worst-case") {
-        const auto mib = static_cast<std::uint32_t>(argc > 2 ? std::atoi(argv[2]) : 1);
+        const auto mib = static_cast<std::uint32_t>(argc > 2 ? std::atoi(argv[2]) : 64);
         return RunWorstCase(mib, argc > 3 ? argv[3] : nullptr);
     }
     const std::string tool = fs::absolute(argc > 1 ? argv[1] : D88CUT_EXE_PATH).string();

@@ -4,6 +4,5 @@
 
 // d88cut-bench --worst-case [MIB [LAYOUT]]: times d88cut, d88info and d88info --check on each
 // hostile layout (or the one named) of `mib` MiB, against reading the file once with cat, and
-// fails unless every run's output, status and files are those of the same program built with
-// the plain walk.
+// fails when a run fails or finds fewer Disks A than the layout holds.
 int RunWorstCase(std::uint32_t mib, const char* layout);

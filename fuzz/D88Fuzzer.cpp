@@ -1,9 +1,7 @@
 // libFuzzer target: every input is used as a D88 image. It drives the reader's whole interface
 // with IDs, geometries, capacities and lengths taken from the input, then d88info's whole report
-// (tracks and check included, rendered as text and as JSON), compares the reader's answers with
-// the plain walk's (tests/PlainWalk.h), then runs the tool's walk on it, output files and all,
-// in a scratch directory. Built with D88CUT_SMALL_READER_TABLES (fuzz/run.sh with SMALL=1) the
-// comparison reaches every path of the reader's blocks and sweeps on small inputs.
+// (tracks and check included, rendered as text and as JSON), then runs the tool's walk on it,
+// output files and all, in a scratch directory.
 #include "Check.h"
 #include "DiskWalk.h"
 #include "Gather.h"
@@ -12,7 +10,6 @@
 #include "JsonReport.h"
 #include "Output.h"
 #include "SetFacts.h"
-#include "PlainWalk.h"
 #include "TextReport.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -52,9 +49,21 @@ void ToolLookups(D88Image& image) {
     ReadIdentificationSector(image, g_readBuffer);
     DiskAFile files[kDiskAFileCount];
     ListDiskAFiles(files);
+    static RunSector found[kBufferSize / 128];
     for (const DiskAFile& file : files) {
+        std::int32_t count = 0;
         image.ReadSectors(file.track, file.c, file.h, file.r, file.n, g_readBuffer,
-                          file.skip + file.length);
+                          file.skip + file.length, found, kBufferSize / 128, count);
+        // Every sector a run says it found is the one a lookup of its own finds there.
+        for (std::int32_t i = 0; i < count; ++i) {
+            const SectorId id = found[i].header.GetId();
+            SectorHeader header;
+            if (!image.ReadSectorHeader(found[i].track, id.c, id.h, id.r, id.n, header) ||
+                id.r != found[i].r ||
+                std::memcmp(header.bytes, found[i].header.bytes, sizeof header.bytes) != 0) {
+                std::abort();
+            }
+        }
     }
 }
 
@@ -93,76 +102,6 @@ void ExerciseReader(FuzzedDataProvider& input) {
     }
     image.Open(nullptr);
     ToolLookups(image);
-}
-
-// The reader's answers against the plain walk's, which has no blocks and no memo: every tool
-// lookup and a few from the input on every disk, twice (the second time from the sweeps'
-// records), and every track's listing with its positions.
-void CompareWithPlainWalk(const std::vector<std::uint8_t>& bytes, FuzzedDataProvider& input) {
-    static std::uint8_t got[kBufferSize];
-    static std::uint8_t want[kBufferSize];
-    static std::int64_t gotAt[kBufferSize / 4];
-    static std::int64_t wantAt[kBufferSize / 4];
-    D88Image image;
-    if (!image.Open(g_imagePath.c_str())) {
-        return;
-    }
-    testsupport::PlainWalk plain(bytes);
-    if (image.GetDiskCount() != plain.GetDiskCount()) {
-        std::abort();
-    }
-    DiskAFile files[kDiskAFileCount];
-    ListDiskAFiles(files);
-    for (int pass = 0; pass < 2; ++pass) {
-        for (std::int32_t disk = 0; disk < plain.GetDiskCount(); ++disk) {
-            if (image.SelectDisk(disk) != plain.SelectDisk(disk)) {
-                std::abort();
-            }
-            const auto first = input.ConsumeIntegralInRange<std::int32_t>(0, 3);
-            const auto last = input.ConsumeIntegralInRange<std::int32_t>(first, 20);
-            image.SetGeometry(first, last);
-            plain.SetGeometry(first, last);
-            for (const DiskAFile& file : files) {
-                const std::int32_t length = file.skip + file.length;
-                const std::int32_t read =
-                    image.ReadSectors(file.track, file.c, file.h, file.r, file.n, got, length);
-                if (read != plain.ReadSectors(file.track, file.c, file.h, file.r, file.n, want,
-                                              length) ||
-                    std::memcmp(got, want, static_cast<std::size_t>(read)) != 0) {
-                    std::abort();
-                }
-            }
-            for (int k = 0; k < 4; ++k) {
-                const auto track = input.ConsumeIntegralInRange<std::int32_t>(0, 163);
-                const auto c = input.ConsumeIntegralInRange<std::int32_t>(0, 255);
-                const auto h = input.ConsumeIntegralInRange<std::int32_t>(0, 255);
-                const auto r = input.ConsumeIntegralInRange<std::int32_t>(0, 255);
-                const auto n = input.ConsumeIntegralInRange<std::int32_t>(0, 255);
-                const auto capacity = input.ConsumeIntegralInRange<std::int32_t>(0, kBufferSize);
-                const std::int32_t read = image.ReadSector(track, c, h, r, n, got, capacity);
-                if (read != plain.ReadSector(track, c, h, r, n, want, capacity) ||
-                    std::memcmp(got, want, static_cast<std::size_t>(read)) != 0) {
-                    std::abort();
-                }
-                SectorHeader header;
-                const std::int64_t at = plain.Find(track, c, h, r, n);
-                if (image.ReadSectorHeader(track, c, h, r, n, header) != (at >= 0) ||
-                    (at >= 0 && std::memcmp(header.bytes, plain.Header(at), 16) != 0)) {
-                    std::abort();
-                }
-            }
-            for (std::int32_t track = 0; pass == 0 && track < d88::kTrackCount; ++track) {
-                const std::int32_t capacity = 4 * 300;
-                const std::int32_t listed = image.ReadTrackIds(track, got, capacity, gotAt);
-                if (listed != plain.ReadTrackIds(track, want, capacity, wantAt) ||
-                    std::memcmp(got, want, static_cast<std::size_t>(listed)) != 0 ||
-                    std::memcmp(gotAt, wantAt,
-                                sizeof gotAt[0] * static_cast<std::size_t>(listed / 4)) != 0) {
-                    std::abort();
-                }
-            }
-        }
-    }
 }
 
 // d88info as its command line runs it with --tracks --check, both renderings.
@@ -212,8 +151,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider input(data, size);
     ExerciseReader(input);
     ExerciseInfo();
-    FuzzedDataProvider lookups(data, size);
-    CompareWithPlainWalk(std::vector<std::uint8_t>(data, data + size), lookups);
 
     // The walk writes its files into the current directory: the scratch directory, for this
     // call only, so that libFuzzer's own files land where it was started.

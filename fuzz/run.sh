@@ -9,15 +9,9 @@ cd "$(dirname "$0")/.."
 seconds=${1:-120}
 shift || true
 
-# SMALL=1 builds the reader with its working sizes shrunk, in build-fuzz-small.
 build=build-fuzz
-small=OFF
-if [ "${SMALL:-0}" = 1 ]; then
-    build=build-fuzz-small
-    small=ON
-fi
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DD88CUT_FUZZ=ON -DD88CUT_BUILD_TESTS=OFF \
-    -DD88CUT_SMALL_READER_TABLES=$small -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)" --target d88_fuzzer d88-fuzz-seeds
 # Absolute paths: the fuzzer works in a scratch directory of its own.
 out=$(pwd)/$build

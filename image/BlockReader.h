@@ -3,14 +3,19 @@
 // no read depends on where an earlier one left the file.
 #pragma once
 
-#include "WorkingSizes.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 class BlockReader {
 public:
+    // 2 KiB blocks, 32 of them: an ordinary track (16 sectors of 256 bytes and their headers) in
+    // three reads, kept while a run's lookups go through it. A crafted walk that meets each of
+    // its headers in another block costs a read a header; smaller blocks make those reads
+    // cheaper, larger ones make ordinary tracks cost fewer.
+    static constexpr std::int32_t kBlockSize = 2048;
+    static constexpr std::int32_t kBlocks = 32;
+
     BlockReader() : m_file(nullptr), m_blockNumbers(), m_lengths() {}
     BlockReader(const BlockReader&) = delete;
     BlockReader& operator=(const BlockReader&) = delete;
@@ -36,7 +41,7 @@ private:
     std::int64_t m_lastStart = 0;
     std::int64_t m_lastLength = 0; // 0: no block read last
     std::FILE* m_file;
-    std::int64_t m_blockNumbers[d88work::kBlocks]; // -1: the slot holds nothing
-    std::int32_t m_lengths[d88work::kBlocks];      // short at the end of the file
-    std::uint8_t m_data[d88work::kBlocks][d88work::kBlockSize];
+    std::int64_t m_blockNumbers[kBlocks];      // -1: the slot holds nothing
+    std::int32_t m_lengths[kBlocks];           // short at the end of the file
+    std::uint8_t m_data[kBlocks * kBlockSize]; // slot k at k kBlockSize
 };

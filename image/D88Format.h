@@ -6,7 +6,7 @@
 // Disk header, 0x2B0 bytes at the start of every disk image:
 //   0x00  16   disk name, 8-bit characters, NUL-ended when shorter than 16
 //   0x10  11   name terminator, reserved bytes, write-protect flag at 0x1A (0x00 writable,
-//              0x10 protected; not interpreted by the reader)
+//              0x10 protected; not interpreted by the reader, IsKnownWriteProtect)
 //   0x1B   1   media type (0x00 2D, 0x10 2DD, 0x20 2HD, ...), kept as a plain number
 //   0x1C   4   disk size: this disk image's length in bytes, header included
 //   0x20 656   track table: 164 offsets of 4 bytes, from the start of this disk image;
@@ -58,11 +58,32 @@ constexpr int kDeletedOffset = 7;
 constexpr int kStatusOffset = 8;
 constexpr int kDataSizeOffset = 14;
 
+// A sector lookup examines at most this many headers from its track's start: when the last of
+// them is not the sector, the sector is absent. No real track holds more than a few dozen
+// sectors; a walk that the counts never end (crafted or damaged headers) would otherwise run on
+// through the rest of the file, into other disks' sectors. d88info's listing and check stop at
+// the same number of records a track.
+constexpr std::int32_t kMaxTrackHeaders = 256;
+
 // Size codes above this would shift 128 out of a positive 32-bit value.
 constexpr int kMaxSizeCode = 23;
 
 constexpr std::int32_t NominalSectorSize(int n) {
     return std::int32_t{128} << n;
+}
+
+// Write-protect byte 0x1A: the two values writers use.
+constexpr bool IsKnownWriteProtect(std::int32_t value) {
+    return value == 0x00 || value == 0x10;
+}
+
+// Whether a track table entry names a track inside its disk; the reader takes any other entry
+// as an absent track. The comparison is signed: an entry with its top bit set would point before
+// the disk, into an earlier disk of the file (a header-only disk whose entries point back into a
+// Disk A would pass for a second Disk A). An entry up to the disk's size counts, even where too
+// few bytes are left in the disk for one header: its walk reads what follows the disk.
+constexpr bool IsTrackInDisk(std::int32_t trackOffset, std::int32_t diskSize) {
+    return trackOffset > 0 && trackOffset <= diskSize;
 }
 
 } // namespace d88
@@ -81,6 +102,7 @@ struct DiskHeader {
 
     std::int32_t GetDiskSize() const { return ToSigned32(ReadLE32(bytes + d88::kDiskSizeOffset)); }
     std::int32_t GetMediaType() const { return bytes[d88::kMediaTypeOffset]; }
+    std::int32_t GetWriteProtect() const { return bytes[d88::kWriteProtectOffset]; }
     std::int32_t GetTrackOffset(int track) const {
         return ToSigned32(ReadLE32(bytes + d88::kTrackTableOffset + d88::kTrackEntrySize * track));
     }
@@ -102,3 +124,18 @@ struct SectorHeader {
     std::int32_t GetSectorCount() const { return ReadLE16(bytes + d88::kSectorCountOffset); }
     std::int32_t GetDataSize() const { return ReadLE16(bytes + d88::kDataSizeOffset); }
 };
+
+namespace d88 {
+
+// The step of every walk through a track's headers: the header at `at`, the `position`th from
+// the track's start (from 0), is followed by the one at `at` plus its header and data size;
+// false when its count says it is the track's last (its count is its position plus one).
+inline bool NextHeader(const SectorHeader& header, std::int32_t position, std::int64_t& at) {
+    if (position == header.GetSectorCount() - 1) {
+        return false;
+    }
+    at += kSectorHeaderSize + header.GetDataSize();
+    return true;
+}
+
+} // namespace d88

@@ -20,7 +20,6 @@ void D88Image::Close() {
     }
     m_file = nullptr;
     m_blocks.Reset(nullptr);
-    m_sweeps.Clear();
     m_diskCount = 0;
     m_currentDisk = -1;
     m_mediaType = -1;
@@ -80,8 +79,7 @@ bool D88Image::SelectDisk(std::int32_t index) {
     }
     // The header was complete when Open indexed it, but the file may have been cut short since;
     // a header that no longer reads in full selects nothing rather than half a disk. So the
-    // blocks read before are read again; the sweeps' records stand, as the file's sectors are
-    // taken not to change while it is open.
+    // blocks read before are read again.
     m_blocks.Reset(m_file);
     DiskHeader header;
     if (!m_blocks.Read(m_diskOffsets[index], header.bytes, d88::kDiskHeaderSize)) {

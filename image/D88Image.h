@@ -1,11 +1,10 @@
 // D88Image: reads one D88 file. It indexes the disks in the file, selects one, and finds sectors
 // by their ID within a track. Nothing is allocated: the object's size is fixed whatever the
-// image (about 500 KiB, WorkingSizes.h). What it keeps changes no answer, only what it costs:
-// the file is read in blocks, a few of them kept (BlockReader), and a lookup's walk through the
-// headers is made once for its track's start on every disk and remembered (SweepMemo), so a run
-// reads a hostile image a few times over instead of once per lookup. The blocks are read afresh
-// at every SelectDisk; what the sweeps found holds while the file is open, and is forgotten when
-// it is closed. Every answer is the one the plain walk from the track's start gives.
+// image (the block reads' 64 KiB and a few tables). The file is read in blocks, a few of them
+// kept (BlockReader), read afresh at every SelectDisk; a lookup walks at most
+// d88::kMaxTrackHeaders headers from its track's start, so a run's work is bounded whatever the
+// file holds. Nothing found by one call is trusted by the next: every call starts from its
+// track's entry.
 //
 // Typical use: Open(path); GetDiskCount(); for each disk SelectDisk(i), SetGeometry(first, last)
 // and the reads; Open(nullptr) or destruction closes the file.
@@ -16,10 +15,16 @@
 
 #include "BlockReader.h"
 #include "D88Format.h"
-#include "SweepMemo.h"
 
 #include <cstdint>
 #include <cstdio>
+
+// A sector a run found: where the run's stepping reached it, and its header.
+struct RunSector {
+    std::int32_t track;
+    std::int32_t r;
+    SectorHeader header;
+};
 
 class D88Image {
 public:
@@ -62,7 +67,17 @@ public:
     // (track, c, h, r) and stepping across heads and tracks by the geometry. Returns the bytes
     // delivered in whole chunks before a sector that could not be read in full.
     std::int32_t ReadSectors(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
-                             std::int32_t n, std::uint8_t* buffer, std::int32_t length);
+                             std::int32_t n, std::uint8_t* buffer, std::int32_t length) {
+        std::int32_t found = 0;
+        return ReadSectors(track, c, h, r, n, buffer, length, nullptr, 0, found);
+    }
+    // The same, and the sectors the run found, in order, into `sectors` (as many as fit in
+    // `capacity`; (length + 127) / 128 is room for any run), their number in `found`: every
+    // sector delivered, then the one the run broke off at when it was found but its data fell
+    // short.
+    std::int32_t ReadSectors(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                             std::int32_t n, std::uint8_t* buffer, std::int32_t length,
+                             RunSector* sectors, std::int32_t capacity, std::int32_t& found);
     // The address of the sector after (track, c, h, r) in a run, by the geometry: the next R, or
     // after the last sector the first one of the next track (head 0 to head 1 of the cylinder,
     // head 1 to head 0 of the next cylinder). Every caller that follows a run steps here.
@@ -86,12 +101,16 @@ public:
 private:
     void Close();
     bool GetTrackStart(std::int32_t track, std::int64_t& start) const;
-    std::int32_t ListTrackStarts(std::int32_t track, std::int64_t start,
-                                 std::int64_t (&starts)[kMaxDisks]);
+    // ID values run from 0 to 255.
+    static constexpr std::int32_t kIdValues = 256;
+    void WalkTrack(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t n,
+                   std::int64_t (&first)[kIdValues]);
+    bool ReadFoundHeader(const std::int64_t (&first)[kIdValues], const SectorId& wanted,
+                         SectorHeader& header, std::int64_t& dataPosition);
     bool FindSector(std::int32_t track, const SectorId& wanted, SectorHeader& header,
                     std::int64_t& dataPosition);
-    bool WalkToSector(std::int64_t start, const SectorId& wanted, SectorHeader& header,
-                      std::int64_t& dataPosition);
+    std::int32_t ReadData(const SectorHeader& header, std::int64_t dataPosition,
+                          std::uint8_t* buffer, std::int32_t capacity);
 
     std::FILE* m_file;
     std::int32_t m_currentDisk;
@@ -105,5 +124,4 @@ private:
     std::int32_t m_mediaType;
     char m_name[d88::kNameSize + 1];
     BlockReader m_blocks;
-    SweepMemo m_sweeps;
 };

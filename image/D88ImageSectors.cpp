@@ -4,116 +4,78 @@
 #include "D88Image.h"
 
 #include <algorithm>
-
-namespace {
-
-// Where a disk's track starts in the file, by its track table entry; false for an absent track.
-bool TrackStart(std::int32_t diskOffset, std::int32_t diskSize, std::int32_t trackOffset,
-                std::int64_t& start) {
-    // The comparison is signed. A damaged entry with its top bit set would point before the
-    // disk, into an earlier disk of the file: a header-only disk whose entries point back into
-    // a Disk A would pass for a second Disk A. It counts as absent, like 0.
-    if (trackOffset <= 0 || trackOffset > diskSize) {
-        return false;
-    }
-    start = std::int64_t{diskOffset} + trackOffset;
-    return true;
-}
-
-bool CanMatch(std::int32_t value) {
-    return value >= 0 && value <= 0xFF;
-}
-
-} // namespace
+#include <iterator>
 
 bool D88Image::GetTrackStart(std::int32_t track, std::int64_t& start) const {
     if (m_file == nullptr || track < 0 || track >= d88::kTrackCount) {
         return false;
     }
-    return TrackStart(m_diskOffset, m_diskSize, m_trackOffsets[track], start);
+    if (!d88::IsTrackInDisk(m_trackOffsets[track], m_diskSize)) {
+        return false;
+    }
+    start = std::int64_t{m_diskOffset} + m_trackOffsets[track];
+    return true;
 }
 
-// The starts of `track` on every indexed disk whose header reads, `start` (the selected disk's)
-// first, each once.
-std::int32_t D88Image::ListTrackStarts(std::int32_t track, std::int64_t start,
-                                       std::int64_t (&starts)[kMaxDisks]) {
-    std::int32_t count = 0;
-    starts[count++] = start;
-    for (std::int32_t disk = 0; disk < m_diskCount; ++disk) {
-        std::uint8_t size[4];
-        std::uint8_t entry[4];
-        const std::int64_t at = m_diskOffsets[disk];
-        std::int64_t other = 0;
-        if (!m_blocks.Read(at + d88::kDiskSizeOffset, size, 4) ||
-            !m_blocks.Read(at + d88::kTrackTableOffset + d88::kTrackEntrySize * track, entry, 4) ||
-            !TrackStart(m_diskOffsets[disk], ToSigned32(ReadLE32(size)),
-                        ToSigned32(ReadLE32(entry)), other)) {
-            continue;
+// The one walk behind every lookup. A lookup's walk does not depend on the R it looks for until
+// it meets it, so one walk to the track's end gives, for every R, the header a lookup of that R
+// stops at: the first of (c, h, R, n) it meets. Its position in `first`, -1 where none.
+void D88Image::WalkTrack(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t n,
+                         std::int64_t (&first)[kIdValues]) {
+    std::fill(std::begin(first), std::end(first), std::int64_t{-1});
+    std::int64_t at = 0;
+    if (!GetTrackStart(track, at)) {
+        return;
+    }
+    // The sector count is taken from each header as it is read. Images whose headers disagree
+    // on the count can carry the walk past the track's end; it then stops at a header whose
+    // count equals its position plus one, a count of 0, the end of the file, or the limit.
+    for (std::int32_t position = 0; position < d88::kMaxTrackHeaders; ++position) {
+        SectorHeader header;
+        if (!m_blocks.Read(at, header.bytes, d88::kSectorHeaderSize)) {
+            return;
         }
-        if (std::find(starts, starts + count, other) == starts + count) {
-            starts[count++] = other;
+        if (header.GetSectorCount() == 0) {
+            return;
+        }
+        const SectorId id = header.GetId();
+        if (id.c == c && id.h == h && id.n == n && first[id.r] < 0) {
+            first[id.r] = at;
+        }
+        if (!d88::NextHeader(header, position, at)) {
+            return;
         }
     }
-    return count;
 }
 
-// The one scan behind ReadSector and ReadSectorHeader, so both stop at the same header. Its
-// answer comes from the sweep memo: the first lookup of a family in a track walks from the
-// track's start on every disk at once.
+// The header the walk found for `wanted`, read again: nothing a walk found is trusted without
+// the ID there, so a file rewritten since gives an absent sector, never another one's bytes.
+bool D88Image::ReadFoundHeader(const std::int64_t (&first)[kIdValues], const SectorId& wanted,
+                               SectorHeader& header, std::int64_t& dataPosition) {
+    if (wanted.r < 0 || wanted.r >= kIdValues || first[wanted.r] < 0) {
+        return false;
+    }
+    const std::int64_t at = first[wanted.r];
+    if (!m_blocks.Read(at, header.bytes, d88::kSectorHeaderSize) || !header.HasId(wanted)) {
+        return false;
+    }
+    dataPosition = at + d88::kSectorHeaderSize;
+    return true;
+}
+
 bool D88Image::FindSector(std::int32_t track, const SectorId& wanted, SectorHeader& header,
                           std::int64_t& dataPosition) {
-    std::int64_t start = 0;
-    if (!GetTrackStart(track, start)) {
-        return false;
-    }
-#ifdef D88IMAGE_PLAIN_WALK
-    // The reference build of the worst-case benchmark: every lookup walks for itself.
-    return WalkToSector(start, wanted, header, dataPosition);
-#endif
-    // Only IDs of 0 to 255 can be in a header.
-    if (!CanMatch(wanted.c) || !CanMatch(wanted.h) || !CanMatch(wanted.r) || !CanMatch(wanted.n)) {
-        return false;
-    }
-    const SweepLane* lane = m_sweeps.FindLane(start, wanted.c, wanted.h, wanted.n);
-    if (lane == nullptr) {
-        std::int64_t starts[kMaxDisks];
-        const std::int32_t count = ListTrackStarts(track, start, starts);
-        lane = m_sweeps.Sweep(m_blocks, starts, count, wanted.c, wanted.h, wanted.n);
-    }
-    const std::uint32_t first = lane->first[wanted.r];
-    if (first == 0) {
-        return lane->farMatch && WalkToSector(start, wanted, header, dataPosition);
-    }
-    const std::int64_t at = start + first - 1;
-    dataPosition = at + d88::kSectorHeaderSize;
-    return m_blocks.Read(at, header.bytes, d88::kSectorHeaderSize);
+    std::int64_t first[kIdValues];
+    WalkTrack(track, wanted.c, wanted.h, wanted.n, first);
+    return ReadFoundHeader(first, wanted, header, dataPosition);
 }
 
-// The lookup's walk itself, header by header, for a sector the memo could not record.
-bool D88Image::WalkToSector(std::int64_t start, const SectorId& wanted, SectorHeader& header,
-                            std::int64_t& dataPosition) {
-    // The sector count is taken from each header as it is read. Images whose headers disagree
-    // on the count can carry the scan past the track's end; it then stops at a header whose
-    // count equals its position plus one, a count of 0, or the end of the file.
-    std::int64_t at = start;
-    for (std::int64_t position = 0;; ++position) {
-        if (!m_blocks.Read(at, header.bytes, d88::kSectorHeaderSize)) {
-            return false;
-        }
-        const std::int32_t count = header.GetSectorCount();
-        const std::int32_t dataSize = header.GetDataSize();
-        if (count == 0) {
-            return false;
-        }
-        if (header.HasId(wanted)) {
-            dataPosition = at + d88::kSectorHeaderSize;
-            return true;
-        }
-        if (position == count - 1) {
-            return false;
-        }
-        at += d88::kSectorHeaderSize + dataSize;
-    }
+// The stored data size, not the size code, says how much is there; data past the capacity is
+// left unread. Data cut off by the end of the file delivers nothing.
+std::int32_t D88Image::ReadData(const SectorHeader& header, std::int64_t dataPosition,
+                                std::uint8_t* buffer, std::int32_t capacity) {
+    const std::int32_t copied = std::max(0, std::min(header.GetDataSize(), capacity));
+    return m_blocks.Read(dataPosition, buffer, copied) ? copied : 0;
 }
 
 std::int32_t D88Image::ReadSector(std::int32_t track, std::int32_t c, std::int32_t h,
@@ -124,24 +86,37 @@ std::int32_t D88Image::ReadSector(std::int32_t track, std::int32_t c, std::int32
     if (!FindSector(track, SectorId{c, h, r, n}, header, dataPosition)) {
         return 0;
     }
-    // The stored data size, not the size code, says how much is there; data past the capacity
-    // is left unread. Data cut off by the end of the file delivers nothing.
-    const std::int32_t dataSize = header.GetDataSize();
-    const std::int32_t copied = std::max(0, std::min(dataSize, capacity));
-    return m_blocks.Read(dataPosition, buffer, copied) ? copied : 0;
+    return ReadData(header, dataPosition, buffer, capacity);
 }
 
 std::int32_t D88Image::ReadSectors(std::int32_t track, std::int32_t c, std::int32_t h,
                                    std::int32_t r, std::int32_t n, std::uint8_t* buffer,
-                                   std::int32_t length) {
+                                   std::int32_t length, RunSector* sectors, std::int32_t capacity,
+                                   std::int32_t& found) {
+    found = 0;
     if (n < 0 || n > d88::kMaxSizeCode) {
         return 0;
     }
     const std::int32_t sectorSize = d88::NominalSectorSize(n);
+    // The run's sectors in one track are found by one walk of it.
+    std::int64_t first[kIdValues];
+    std::int32_t walked = -1;
     std::int32_t total = 0;
     while (total < length) {
         const std::int32_t chunk = std::min(sectorSize, length - total);
-        if (ReadSector(track, c, h, r, n, buffer + total, chunk) < chunk) {
+        if (track != walked) {
+            WalkTrack(track, c, h, n, first);
+            walked = track;
+        }
+        SectorHeader header;
+        std::int64_t dataPosition = 0;
+        if (!ReadFoundHeader(first, SectorId{c, h, r, n}, header, dataPosition)) {
+            return total;
+        }
+        if (found < capacity) {
+            sectors[found++] = RunSector{track, r, header};
+        }
+        if (ReadData(header, dataPosition, buffer + total, chunk) < chunk) {
             return total;
         }
         total += chunk;
@@ -178,7 +153,7 @@ std::int32_t D88Image::ReadTrackIds(std::int32_t track, std::uint8_t* buffer, st
     // Unlike ReadSector, a header with a count of 0 is listed and does not end the listing. The
     // listing walks no further than its capacity, so its work is the size of its answer.
     std::int32_t written = 0;
-    for (std::int64_t position = 0; capacity - written >= d88::kIdSize; ++position) {
+    for (std::int32_t position = 0; capacity - written >= d88::kIdSize; ++position) {
         SectorHeader header;
         if (!m_blocks.Read(at, header.bytes, d88::kSectorHeaderSize)) {
             break;
@@ -188,8 +163,7 @@ std::int32_t D88Image::ReadTrackIds(std::int32_t track, std::uint8_t* buffer, st
             positions[written / d88::kIdSize] = at;
         }
         written += d88::kIdSize;
-        at += d88::kSectorHeaderSize + header.GetDataSize();
-        if (position == header.GetSectorCount() - 1) {
+        if (!d88::NextHeader(header, position, at)) {
             break;
         }
     }

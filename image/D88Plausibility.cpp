@@ -33,6 +33,8 @@ int TrackTableEntries(const DiskHeader& header) {
 
 namespace {
 
+// The lowest track offset other than 0 (signed) among the first `entries` entries, or 0 when no
+// track is present.
 std::int32_t LowestOffsetOf(const DiskHeader& header, int entries) {
     std::int32_t lowest = 0;
     for (int track = 0; track < entries; ++track) {
@@ -45,10 +47,6 @@ std::int32_t LowestOffsetOf(const DiskHeader& header, int entries) {
 }
 
 } // namespace
-
-std::int32_t LowestTrackOffset(const DiskHeader& header) {
-    return LowestOffsetOf(header, TrackTableEntries(header));
-}
 
 const char* MediaTypeName(std::int32_t type) {
     switch (type) {
@@ -76,14 +74,14 @@ HeaderPlausibility JudgeFirstDiskHeader(const std::uint8_t* header, std::int64_t
     judged.diskSize = disk.GetDiskSize();
     judged.fileLength = fileLength;
     judged.mediaType = disk.GetMediaType();
-    judged.writeProtect = disk.bytes[kWriteProtectOffset];
+    judged.writeProtect = disk.GetWriteProtect();
     judged.backTrack = -1;
 
     if (judged.diskSize < kDiskHeaderSize || FarPastTheFile(judged.diskSize, fileLength)) {
         Fail(judged, HeaderTest::DiskSize);
     }
-    std::int32_t first = LowestTrackOffset(disk);
     const int entries = TrackTableEntries(disk);
+    std::int32_t first = LowestOffsetOf(disk, entries);
     if (first != kDiskHeaderSize && first != kShortTableStart &&
         LowestOffsetOf(disk, kShortTableEntries) == kShortTableStart) {
         // An old writer's table of 160 entries whose tracks are not stored in index order: read
@@ -119,7 +117,7 @@ HeaderPlausibility JudgeFirstDiskHeader(const std::uint8_t* header, std::int64_t
     if (MediaTypeName(judged.mediaType) == nullptr) {
         Fail(judged, HeaderTest::MediaType);
     }
-    if (judged.writeProtect != 0x00 && judged.writeProtect != 0x10) {
+    if (!IsKnownWriteProtect(judged.writeProtect)) {
         Fail(judged, HeaderTest::WriteProtect);
     }
     return judged;

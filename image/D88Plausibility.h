@@ -35,9 +35,6 @@ constexpr int kShortTableEntries = 160;
 // at 0x2A0, right after them, else 164. A stray track at 0x2A0 further on is damage, not a
 // short table.
 int TrackTableEntries(const DiskHeader& header);
-// The lowest track offset other than 0 (signed) among those entries, or 0 when no track is
-// present.
-std::int32_t LowestTrackOffset(const DiskHeader& header);
 
 // The name of a media type the format knows ("2D", "2DD", "2HD", "1D", "1DD"), or nullptr.
 const char* MediaTypeName(std::int32_t type);
@@ -47,7 +44,7 @@ struct HeaderPlausibility {
     std::int32_t failures; // how many
     std::int32_t diskSize; // what the failed tests saw, for their reasons
     std::int64_t fileLength;
-    std::int32_t firstTrack; // LowestTrackOffset
+    std::int32_t firstTrack; // the lowest track offset other than 0, or 0 for none
     std::int32_t backTrack;  // with TrackOrder failed: the first track whose offset goes back
     std::int32_t mediaType;
     std::int32_t writeProtect;

@@ -43,12 +43,6 @@ std::int64_t GetImageFileLength(std::FILE* file) {
     return _fseeki64(file, 0, SEEK_END) == 0 ? _ftelli64(file) : -1;
 }
 
-bool SeekImageFile(std::FILE* file, std::int64_t offset, int origin) {
-    // fseek takes a long, which is 32 bits here: an image's second disk at 2 GiB would be out of
-    // its reach.
-    return _fseeki64(file, offset, origin) == 0;
-}
-
 std::int64_t ReadImageFileUpTo(std::FILE* file, std::int64_t position, void* buffer,
                                std::size_t size) {
     if (position < 0) {
@@ -118,13 +112,6 @@ std::FILE* OpenImageFile(const char* path) {
     close(fd);
     errno = error;
     return nullptr;
-}
-
-bool SeekImageFile(std::FILE* file, std::int64_t offset, int origin) {
-    if (offset < std::numeric_limits<off_t>::min() || offset > std::numeric_limits<off_t>::max()) {
-        return false;
-    }
-    return fseeko(file, static_cast<off_t>(offset), origin) == 0;
 }
 
 std::int64_t GetImageFileLength(std::FILE* file) {

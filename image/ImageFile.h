@@ -1,4 +1,4 @@
-// The platform's side of reading an image: opening a file that can be positioned, and seeks
+// The platform's side of reading an image: opening a file that can be positioned, and reads
 // that reach every offset the format can name, on Windows too.
 #pragma once
 
@@ -10,10 +10,6 @@
 // a directory (EISDIR), and a pipe, FIFO or terminal (ESPIPE). A FIFO with no writer is refused
 // at once rather than waited on.
 std::FILE* OpenImageFile(const char* path);
-
-// Seeks `file` to `offset` from `origin` (SEEK_SET or SEEK_CUR) with 64-bit offsets: a disk
-// offset and a track offset, each up to 2 GiB, add up to nearly 4 GiB.
-bool SeekImageFile(std::FILE* file, std::int64_t offset, int origin);
 
 // Positioned reads, one system call for a whole block (pread; ReadFile with an offset on
 // Windows), which neither use nor move the stream's own position and buffer.

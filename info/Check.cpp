@@ -1,10 +1,9 @@
 // The check reads the file itself, byte for byte, where it looks at what the reader deliberately
 // passes over (the file's length, the raw track table, header bytes 6 to 8); the disk index it
-// checks and the records it walks in each track are the reader's, found by the reader's own rule
-// (ReadTrackIds), so that it says what d88cut and --tracks meet.
+// checks is the reader's, and it walks each track's records by the reader's own step
+// (d88::NextHeader) as a listing does, so that it says what d88cut and --tracks meet.
 #include "Check.h"
 
-#include "BlockReader.h"
 #include "D88Plausibility.h"
 #include "ImageFile.h"
 
@@ -12,9 +11,66 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <set>
+#include <unordered_map>
 
 namespace {
+
+// The check's reads of the file, in blocks, every block it reads kept: the check walks every
+// track of every disk, and crafted track tables make those walks meet the same records again
+// and again, or each record in another block than the one before, so that a reader keeping a
+// few blocks would read the file many times over. Kept up to kKeptBytes (then forgotten and
+// read again), so a check reads an image of up to that size once at most.
+class KeptBlocks {
+public:
+    KeptBlocks(std::FILE* file, std::int64_t length) : m_file(file), m_length(length) {}
+
+    // False unless all `size` bytes at `position` are in the file.
+    bool Read(std::int64_t position, void* buffer, std::size_t size) {
+        if (position < 0 || position + static_cast<std::int64_t>(size) > m_length) {
+            return false;
+        }
+        auto* out = static_cast<std::uint8_t*>(buffer);
+        while (size > 0) {
+            const std::int64_t number = position / kBlockSize;
+            const std::uint8_t* block = Block(number);
+            if (block == nullptr) {
+                return false;
+            }
+            const auto within = static_cast<std::size_t>(position - number * kBlockSize);
+            const std::size_t taken = std::min(size, static_cast<std::size_t>(kBlockSize) - within);
+            std::memcpy(out, block + within, taken);
+            out += taken;
+            position += static_cast<std::int64_t>(taken);
+            size -= taken;
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::int64_t kBlockSize = 4096;
+    static constexpr std::size_t kKeptBytes = std::size_t{64} << 20;
+
+    const std::uint8_t* Block(std::int64_t number) {
+        const auto kept = m_blocks.find(number);
+        if (kept != m_blocks.end()) {
+            return kept->second.get();
+        }
+        if ((m_blocks.size() + 1) * kBlockSize > kKeptBytes) {
+            m_blocks.clear();
+        }
+        std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[kBlockSize]());
+        if (ReadImageFileUpTo(m_file, number * kBlockSize, block.get(), kBlockSize) < 0) {
+            return nullptr;
+        }
+        return m_blocks.emplace(number, std::move(block)).first->second.get();
+    }
+
+    std::FILE* m_file;
+    std::int64_t m_length;
+    std::unordered_map<std::int64_t, std::unique_ptr<std::uint8_t[]>> m_blocks;
+};
 
 struct TrackSpan {
     std::int32_t track;
@@ -25,10 +81,7 @@ struct TrackSpan {
 
 class Checker {
 public:
-    Checker(D88Image& image, std::FILE* file, std::int64_t length)
-        : m_image(image), m_length(length) {
-        m_blocks.Reset(file);
-    }
+    Checker(std::FILE* file, std::int64_t length) : m_blocks(file, length), m_length(length) {}
 
     void CheckDisk(std::int32_t disk, std::int64_t offset);
     // `next`: where the last disk's size says the next one starts; `broken`: some disk's size
@@ -52,9 +105,7 @@ private:
     void CheckRecord(std::int32_t track, std::int32_t position, const SectorHeader& header);
     void CheckSpans(std::vector<TrackSpan> spans, std::int64_t size);
 
-    // The check's own reads, in blocks as the reader's: no system call per header.
-    BlockReader m_blocks;
-    D88Image& m_image; // with the disk being checked selected
+    KeptBlocks m_blocks;
     std::int64_t m_length;
     CheckResult m_result{};
     std::int32_t m_disk = -1;
@@ -77,8 +128,7 @@ private:
 };
 
 bool Checker::ReadAt(std::int64_t position, void* buffer, std::size_t size) {
-    return position >= 0 && position + static_cast<std::int64_t>(size) <= m_length &&
-           m_blocks.Read(position, buffer, static_cast<std::int32_t>(size));
+    return m_blocks.Read(position, buffer, size);
 }
 
 void Checker::Add(bool anomaly, const char* kind, std::int32_t track, std::int32_t position,
@@ -108,11 +158,11 @@ void Checker::CheckHeaderFields(const DiskHeader& header, std::int64_t offset) {
             static_cast<long long>(offset + size - m_length));
     }
     const std::int32_t media = header.GetMediaType();
-    if (MediaName(media) == nullptr) {
+    if (d88::MediaTypeName(media) == nullptr) {
         Add(true, "media-type", -1, -1, -1, "unknown media type 0x%02X", media);
     }
-    const std::int32_t protect = header.bytes[d88::kWriteProtectOffset];
-    if (protect != 0x00 && protect != 0x10) {
+    const std::int32_t protect = header.GetWriteProtect();
+    if (!d88::IsKnownWriteProtect(protect)) {
         Add(true, "write-protect", -1, -1, -1, "unknown write-protect byte 0x%02X", protect);
     }
     const std::uint8_t* name = header.GetNameField();
@@ -162,7 +212,7 @@ std::vector<TrackSpan> Checker::CheckTrackTable(const DiskHeader& header, std::i
                 "offset 0x%X points into the disk header", offset);
             continue;
         }
-        if (offset > size) {
+        if (!d88::IsTrackInDisk(offset, size)) {
             // The reader takes such a track as absent.
             Add(true, "track-offset-past-disk", track, -1, -1,
                 "offset %d leaves no sector inside the disk's size %d", offset, size);
@@ -242,23 +292,27 @@ void Checker::CheckRecord(std::int32_t track, std::int32_t position, const Secto
 }
 
 void Checker::CheckTrack(std::int32_t track, std::int64_t diskOffset, TrackSpan& span) {
-    // The records the reader walks, by its own rule (each header's count, as --tracks lists
-    // them), one more than are checked so that a walk the counts never end shows.
-    std::uint8_t ids[d88::kIdSize * (kMaxCheckedSectors + 1)];
-    std::int64_t positions[kMaxCheckedSectors + 1];
-    const std::int32_t listed = std::min(
-        m_image.ReadTrackIds(track, ids, sizeof ids, positions) / d88::kIdSize, kMaxCheckedSectors);
+    // The records the reader walks, by its own step (each header's count, as --tracks lists
+    // them), as far as the file holds them.
+    SectorHeader headers[kMaxCheckedSectors];
+    std::int64_t positions[kMaxCheckedSectors];
+    std::int32_t listed = 0;
+    std::int64_t next = diskOffset + span.start;
+    while (listed < kMaxCheckedSectors &&
+           ReadAt(next, headers[listed].bytes, sizeof headers[listed].bytes)) {
+        positions[listed] = next;
+        const bool more = d88::NextHeader(headers[listed], listed, next);
+        ++listed;
+        if (!more) {
+            break;
+        }
+    }
     m_walk = Walk{};
     std::int64_t at = span.start;
     bool cutOff = false;
     std::int32_t lastCount = 0;
     for (std::int32_t position = 0; position < listed; ++position) {
-        SectorHeader header;
-        if (!ReadAt(positions[position], header.bytes, sizeof header.bytes)) {
-            Add(true, "file-end", track, position, -1, "header cut off by the end of the file");
-            cutOff = true;
-            break;
-        }
+        const SectorHeader& header = headers[position];
         CheckRecord(track, position, header);
         lastCount = header.GetSectorCount();
         at = positions[position] - diskOffset + d88::kSectorHeaderSize + header.GetDataSize();
@@ -410,7 +464,7 @@ std::string NotD88Text(const std::vector<Implausibility>& reasons) {
 CheckResult CheckImage(D88Image& image, std::FILE* file,
                        const std::vector<Implausibility>& notD88) {
     const std::int64_t length = GetImageFileLength(file);
-    Checker checker(image, file, length);
+    Checker checker(file, length);
     if (!notD88.empty()) {
         // First, since it says how to read all the rest: findings about bytes that were never
         // a disk image.

@@ -20,5 +20,5 @@ std::vector<Implausibility> JudgeImageFile(std::FILE* file);
 // check use.
 std::string NotD88Text(const std::vector<Implausibility>& reasons);
 
-constexpr std::int32_t kMaxCheckedSectors = 256;
+constexpr std::int32_t kMaxCheckedSectors = d88::kMaxTrackHeaders;
 constexpr std::int32_t kMaxListedFindings = 100;

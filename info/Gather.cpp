@@ -5,14 +5,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 
 namespace {
 
-// A real track holds a few dozen sectors at most (26 on an 8-inch or 2HD track of 128-byte
-// sectors, a little more on copy-protected ones); a track whose sector counts never end it, as
-// in a chain of headers with count 0, is listed this far and no further.
-constexpr std::int32_t kMaxListedSectors = 256;
+// A track whose sector counts never end it, as in a chain of headers with count 0, is listed as
+// far as a lookup walks and no further.
+constexpr std::int32_t kMaxListedSectors = d88::kMaxTrackHeaders;
 
 // Every read here lands in one buffer, as d88cut's do in its g_buffer, sized for the longest:
 // Disk A's longest file, the identification sector, or one more ID than a track's listing shows,
@@ -24,37 +24,34 @@ std::uint8_t g_scratch[kScratchSize];
 // The disks of the set, in its order (kSetLetters).
 constexpr Verdict kSetVerdicts[kSetDiskCount] = {Verdict::DiskA, Verdict::DiskB, Verdict::DiskC};
 
-// The sectors a run of `length` bytes from (track, c, h, r, n) reads, stepped as ReadSectors
-// steps them (by the geometry d88cut's walk set on the image), whose headers say their data is not
-// what the drive read cleanly: a status, a deleted mark or a data size other than 128 << N. Ends
-// where the run breaks off.
-std::vector<SectorFlag> RunFlags(D88Image& image, std::int32_t track, std::int32_t c,
-                                 std::int32_t h, std::int32_t r, std::int32_t n,
-                                 std::int32_t length) {
-    std::vector<SectorFlag> flags;
+// Room for every sector a run into g_scratch finds, of 128 bytes or more each.
+RunSector g_runSectors[(kScratchSize + 127) / 128];
+
+// Reads a run of `length` bytes from (track, c, h, r, n) into g_scratch as d88cut reads it (by
+// the geometry d88cut's walk set on the image), and adds to `flags` the sectors it found whose
+// headers say their data is not what the drive read cleanly: a status, a deleted mark or a data
+// size other than 128 << N. Returns the bytes delivered.
+std::int32_t ReadRun(D88Image& image, std::int32_t track, std::int32_t c, std::int32_t h,
+                     std::int32_t r, std::int32_t n, std::int32_t length,
+                     std::vector<SectorFlag>& flags) {
+    std::int32_t found = 0;
+    const std::int32_t delivered =
+        image.ReadSectors(track, c, h, r, n, g_scratch, length, g_runSectors,
+                          static_cast<std::int32_t>(std::size(g_runSectors)), found);
     const std::int32_t nominal = d88::NominalSectorSize(n);
-    for (std::int32_t done = 0; done < length;) {
-        SectorHeader header;
-        if (!image.ReadSectorHeader(track, c, h, r, n, header)) {
-            break;
-        }
-        const SectorFlag flag{track,
-                              r,
-                              header.bytes[d88::kStatusOffset],
-                              header.bytes[d88::kDeletedOffset],
-                              header.GetDataSize(),
+    for (std::int32_t i = 0; i < found; ++i) {
+        const RunSector& sector = g_runSectors[i];
+        const SectorFlag flag{sector.track,
+                              sector.r,
+                              sector.header.bytes[d88::kStatusOffset],
+                              sector.header.bytes[d88::kDeletedOffset],
+                              sector.header.GetDataSize(),
                               nominal};
         if (flag.status != 0 || flag.deleted != 0 || flag.dataSize != nominal) {
             flags.push_back(flag);
         }
-        const std::int32_t chunk = std::min(nominal, length - done);
-        if (flag.dataSize < chunk) {
-            break; // the run breaks off at this sector
-        }
-        done += chunk;
-        image.StepSector(track, c, h, r);
     }
-    return flags;
+    return delivered;
 }
 
 std::int32_t CountPresentTracks(D88Image& image) {
@@ -87,7 +84,7 @@ std::vector<FileInfo> GatherDiskAFiles(D88Image& image) {
         info.length = file.length;
         info.wanted = file.skip + file.length;
         info.readable =
-            image.ReadSectors(file.track, file.c, file.h, file.r, file.n, g_scratch, info.wanted);
+            ReadRun(image, file.track, file.c, file.h, file.r, file.n, info.wanted, info.flags);
         info.result = info.readable == info.wanted ? FileResult::Cut
                       : info.readable == 0         ? FileResult::FirstSectorUnreadable
                                                    : FileResult::Short;
@@ -95,7 +92,6 @@ std::vector<FileInfo> GatherDiskAFiles(D88Image& image) {
         info.c = file.c;
         info.h = file.h;
         info.r = file.r;
-        info.flags = RunFlags(image, file.track, file.c, file.h, file.r, file.n, info.wanted);
         infos.push_back(info);
     }
     return infos;
@@ -103,8 +99,8 @@ std::vector<FileInfo> GatherDiskAFiles(D88Image& image) {
 
 // What d88cut does with the selected disk; sets walkEnd when its walk ends here.
 void GatherVerdict(D88Image& image, DiskInfo& disk) {
-    disk.idFlags = RunFlags(image, idsector::kTrack, idsector::kCylinder, idsector::kHead,
-                            idsector::kRecord, idsector::kSizeCode, idsector::kLength);
+    ReadRun(image, idsector::kTrack, idsector::kCylinder, idsector::kHead, idsector::kRecord,
+            idsector::kSizeCode, idsector::kLength, disk.idFlags);
     if (ReadIdentificationSector(image, g_scratch) == 0) {
         disk.verdict = Verdict::IdUnreadable;
         disk.idFailure = WhyIdUnreadable(image, disk.idStored);

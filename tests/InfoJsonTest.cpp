@@ -400,6 +400,39 @@ TEST_F(InfoJson, FlagsEndWhereTheRunBreaksOff) {
         << Text(info.out);
 }
 
+// A run that breaks off where the end of the file cuts a sector's data short: the sectors after
+// it, which d88cut never reads, are not flagged. Track 72 is stored last, its R 16 cut off.
+TEST_F(InfoJson, FlagsEndWhereTheFileCutsTheRunOff) {
+    Disk disk = d88w::CompactSetDisk('A');
+    Disk driverTrack;
+    driverTrack.tracks[72] = disk.tracks[72];
+    disk.tracks[72].reset();
+    d88w::FindSector(disk, 73, 1)->status = 0xB0;
+    Bytes bytes = d88w::WriteDisk(disk);
+    const Bytes track = d88w::WriteDisk(driverTrack);
+    const std::size_t start = bytes.size();
+    bytes.insert(bytes.end(), track.begin() + d88w::kHeaderSize, track.end());
+    const auto put = [&bytes](std::size_t at, std::size_t value) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+        }
+    };
+    put(0x1C, bytes.size());
+    put(0x20 + 4 * 72, start);
+    bytes.resize(bytes.size() - 100);
+    const std::string path = Write(bytes);
+    const RunResult info = RunInfo({path}, m_dir.Path().string());
+    const std::string out = Text(info.out);
+    EXPECT_NE(out.find("disk 0: d88cut: DRIVER: not cut, only 2816 of 3328 bytes readable\n"
+                       "disk 0: d88cut: MUS00: "),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("track 73 R 1"), std::string::npos) << out;
+    ScratchDir work;
+    RunTool({path}, work.Path().string());
+    EXPECT_FALSE(std::filesystem::exists(work.Path() / "DRIVER"));
+}
+
 // A first sector stored shorter than its size code says delivers nothing, as d88cut reads it: the
 // file's first sector counts as unreadable, and `readable` counts whole sectors only.
 TEST_F(InfoJson, ShortFirstSectorIsUnreadable) {

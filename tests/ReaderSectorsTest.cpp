@@ -482,3 +482,123 @@ TEST_F(ReaderTest, SectorHeaderIsHandedOutWholeForTheSectorReadSectorFinds) {
     }
     EXPECT_FALSE(m_image.ReadSectorHeader(0, 0, 0, 2, 2, header)); // all four ID values count
 }
+
+// --- The limit of a lookup's walk ---------------------------------------------------------------
+
+namespace {
+
+struct LimitCase {
+    const char* name;
+    int records;     // in track 0, all empty but the wanted one
+    int wantedAt;    // the wanted sector's place among them, from 0
+    int count;       // the count every header holds (0xFFFF never stops a walk this short)
+    int zeroCountAt; // a header with count 0 there, or -1
+    bool found;
+};
+
+class LimitTest : public ReaderTest, public ::testing::WithParamInterface<LimitCase> {};
+
+} // namespace
+
+TEST_P(LimitTest, WantedSectorIsFoundWithinTheFirst256Headers) {
+    const LimitCase& l = GetParam();
+    std::vector<Sector> sectors;
+    for (int i = 0; i < l.records; ++i) {
+        Sector sector = MakeSector(0, i == l.wantedAt ? 7 : 200, 0);
+        sector.count = static_cast<std::uint16_t>(i == l.zeroCountAt ? 0 : l.count);
+        if (i == l.wantedAt) {
+            sector.data = PatternData(0, 7, 256);
+        }
+        sectors.push_back(sector);
+    }
+    OpenDisks({DiskWithTrack(0, sectors)});
+    ASSERT_TRUE(m_image.SelectDisk(0));
+    const Bytes expected = l.found ? PatternData(0, 7, 256) : Bytes{};
+    EXPECT_TRUE(BytesEqual(expected, Read(m_image, 0, 0, 0, 7, 1, 256)));
+    EXPECT_TRUE(BytesEqual(expected, ReadRun(m_image, 0, 0, 0, 7, 256)));
+    SectorHeader header;
+    EXPECT_EQ(m_image.ReadSectorHeader(0, 0, 0, 7, 1, header), l.found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walks, LimitTest,
+    ::testing::Values(LimitCase{"the 256th header", 300, 255, 0xFFFF, -1, true},
+                      LimitCase{"the 257th header", 300, 256, 0xFFFF, -1, false},
+                      LimitCase{"the first header", 300, 0, 0xFFFF, -1, true},
+                      LimitCase{"the count stops at 200", 300, 200, 200, -1, false},
+                      LimitCase{"the last header the count lets through", 300, 199, 200, -1, true},
+                      LimitCase{"a count of 0 before it", 300, 100, 0xFFFF, 50, false},
+                      LimitCase{"a count of 0 after it", 300, 100, 0xFFFF, 150, true}),
+    [](const ::testing::TestParamInfo<LimitCase>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name) {
+            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        }
+        return name;
+    });
+
+// A walk that its counts never end runs on past its disk, through the next disk's records: the
+// limit ends it there, so the first disk takes no sector of the second's as its own, while the
+// second finds it from its own track's start.
+TEST_F(ReaderTest, WalkIntoTheNextDiskStopsAtTheLimit) {
+    constexpr int kFirstRecords = 250;
+    std::vector<Sector> first;
+    for (int i = 0; i < kFirstRecords; ++i) {
+        Sector sector = MakeSector(74, 200, 0);
+        sector.count = 0xFFFF;
+        first.push_back(sector);
+    }
+    // The last record's data size covers the next disk's header, so the walk goes on at that
+    // disk's first track.
+    first.back().dataSize = static_cast<std::uint16_t>(d88w::kHeaderSize);
+    std::vector<Sector> second;
+    for (int r = 1; r <= 16; ++r) {
+        Sector sector = MakeSector(74, r, 256);
+        sector.count = 0xFFFF;
+        second.push_back(sector);
+    }
+    const Disk a = DiskWithTrack(74, first);
+    Disk b = DiskWithTrack(74, second);
+    OpenDisks({a, b});
+    ASSERT_EQ(m_image.GetDiskCount(), 2);
+    // Disk 0 meets R r of disk 1 as its header 250 + r - 1: R 1 to 6 within the limit.
+    ASSERT_TRUE(m_image.SelectDisk(0));
+    for (int r = 1; r <= 16; ++r) {
+        const Bytes expected = r <= 6 ? PatternData(74, r, 256) : Bytes{};
+        EXPECT_TRUE(BytesEqual(expected, Read(m_image, 74, 37, 0, r, 1, 256))) << r;
+    }
+    EXPECT_EQ(ReadRun(m_image, 74, 37, 0, 1, 16 * 256).size(), 6u * 256);
+    ASSERT_TRUE(m_image.SelectDisk(1));
+    EXPECT_TRUE(BytesEqual(PatternData(74, 16, 256), Read(m_image, 74, 37, 0, 16, 1, 256)));
+}
+
+// A run says which sectors it found: every one it delivered, then the one it broke off at.
+TEST_F(ReaderTest, RunSaysWhichSectorsItFound) {
+    std::vector<Sector> sectors = FullTrack(72);
+    sectors[2].status = 0xB0;
+    sectors[4].dataSize = 128;
+    sectors[4].data.resize(128);
+    OpenDisks({DiskWithTrack(72, sectors)});
+    ASSERT_TRUE(m_image.SelectDisk(0));
+    m_image.SetGeometry(1, 16);
+    std::uint8_t buffer[16 * 256];
+    RunSector found[32];
+    std::int32_t count = -1;
+    EXPECT_EQ(m_image.ReadSectors(72, 36, 0, 1, 1, buffer, sizeof buffer, found, 32, count),
+              4 * 256);
+    ASSERT_EQ(count, 5);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(found[i].track, 72);
+        EXPECT_EQ(found[i].r, i + 1);
+        EXPECT_EQ(found[i].header.GetId().r, i + 1);
+    }
+    EXPECT_EQ(found[2].header.bytes[d88::kStatusOffset], 0xB0);
+    EXPECT_EQ(found[4].header.GetDataSize(), 128);
+    // No more are written than there is room for; the bytes delivered stay the same.
+    EXPECT_EQ(m_image.ReadSectors(72, 36, 0, 1, 1, buffer, sizeof buffer, found, 2, count),
+              4 * 256);
+    EXPECT_EQ(count, 2);
+    // A run whose first sector is absent finds none.
+    EXPECT_EQ(m_image.ReadSectors(72, 36, 0, 17, 1, buffer, 256, found, 32, count), 0);
+    EXPECT_EQ(count, 0);
+}

@@ -31,13 +31,7 @@ wine_start
 
 echo "== unit tests under wine"
 # A test that hangs under wine fails instead of holding up the run.
-# The two reference walks over many hostile layouts take minutes under wine with the reader's
-# tables shrunk to a few entries (every block read is a call to wineserver): they are run here
-# with the full tables only; the shrunk ones are run natively, on Linux and under qemu.
-slow_reference='^ReaderReference\.(HostileLayoutsAtSmallSizes|RecordSoups)$'
-ctest --test-dir build-win --output-on-failure -j "$jobs" --timeout 300 -E "$slow_reference"
-wine build-win/d88image_reference_tests.exe </dev/null \
-    --gtest_filter='ReaderReference.HostileLayoutsAtSmallSizes:ReaderReference.RecordSoups'
+ctest --test-dir build-win --output-on-failure -j "$jobs" --timeout 300
 
 echo "== end-to-end tests of d88cut.exe under wine"
 D88CUT_EXE="$PWD/build-win/d88cut.exe" D88CUT_EMULATOR=wine D88CUT_EMULATED_PLATFORM=windows D88CUT_CRLF=1 build/d88cut_e2e_tests

@@ -1,7 +1,8 @@
-// Every lookup starts at its track and walks sector headers until it finds its ID; the walk
-// stops only at a header whose count equals its position plus one, a count of 0, or the end of
-// the file, never at the end of the disk. Track offsets must lie inside their own disk, but the
-// walk runs on past it. The layouts below use that.
+// Every lookup starts at its track and walks sector headers until it finds its ID, at most 256
+// of them; the walk stops at a header whose count equals its position plus one, a count of 0, or
+// the end of the file, never at the end of the disk. Track offsets must lie inside their own
+// disk, but the walk runs on past it. The layouts below use that to make the walks as costly as
+// 256 headers can be.
 #include "HostileLayouts.h"
 
 #include <cstring>
@@ -13,27 +14,15 @@ constexpr std::uint32_t kHeader = 0x2B0;
 constexpr std::uint32_t kRecord = 16;
 constexpr std::uint32_t kSector = kRecord + 256;
 constexpr int kDisks = 64;
-constexpr std::uint32_t kRecordsPerHeader = kHeader / kRecord;
-static_assert(kHeader % kRecord == 0, "headers must stay on the walk's 16-byte records");
+constexpr int kTracks = 164;
+constexpr int kWalk = 256; // the headers a lookup examines
 
 // The tracks the tool reads.
 constexpr int kUsedTracks[] = {72, 73, 74, 75, 79};
-// Every other entry holds this: its low half, read as a count, stops no walk this short, its
-// high half, read as a data size, is 0, and it lies outside the disk, so it stays an absent track.
-constexpr std::uint32_t kUnusedEntry = 0xFFFF;
 
-// A count of 1 ends a walk only at its first record, 0xFFFF only at its 65,535th.
+// A count of 1 ends a walk only at its first record, 0xFFFF never within 256.
 constexpr std::uint16_t kCountNotFirst = 1;
 constexpr std::uint16_t kCountAnywhere = 0xFFFF;
-static_assert(kRecordsPerHeader * kDisks < 0xFFFF - 1, "the headers must lie before 0xFFFF");
-
-// Track 73's entry sits where a record's count is read (the fourth byte group of record 20 of
-// the header): its value kHeader must not be one more than any position that record takes in
-// the earlier disks' walks, 20 + 43 m.
-constexpr std::uint32_t kTrack73Record = (0x20 + 4 * 73 - 4) / kRecord;
-static_assert((0x20 + 4 * 73 - 4) % kRecord == 0, "track 73's entry is a record's count");
-static_assert((kHeader - 1 - kTrack73Record) % kRecordsPerHeader != 0,
-              "track 73's entry would end a walk");
 
 using Image = std::vector<std::uint8_t>;
 
@@ -65,20 +54,23 @@ std::vector<Id> WantedSectors() {
     return ids;
 }
 
-// The wanted sectors at `at` (from the `from`th on), with the identification "DA", each ending
-// no walk after its first record.
-void PutWanted(Image& image, std::size_t at, std::size_t from = 0, std::uint16_t count = 1) {
-    const std::vector<Id> ids = WantedSectors();
-    for (std::size_t i = from; i < ids.size(); ++i) {
-        const Id& id = ids[i];
-        image[at] = static_cast<std::uint8_t>(id.track / 2);
-        image[at + 1] = static_cast<std::uint8_t>(id.track % 2);
-        image[at + 2] = static_cast<std::uint8_t>(id.r);
-        image[at + 3] = 1;
-        PutLE(image, at + 4, count, 2);
-        PutLE(image, at + 14, 256, 2);
-        image[at + 16] = 'D';
-        image[at + 17] = 'A';
+// A wanted sector at `at` whose data begins with the identification "DA", ending no walk after
+// its first record.
+void PutWantedSector(Image& image, std::size_t at, const Id& id, std::uint16_t dataSize) {
+    image[at] = static_cast<std::uint8_t>(id.track / 2);
+    image[at + 1] = static_cast<std::uint8_t>(id.track % 2);
+    image[at + 2] = static_cast<std::uint8_t>(id.r);
+    image[at + 3] = 1;
+    PutLE(image, at + 4, kCountNotFirst, 2);
+    PutLE(image, at + 14, dataSize, 2);
+    image[at + 16] = 'D';
+    image[at + 17] = 'A';
+}
+
+// The wanted sectors back to back at `at`.
+void PutWanted(Image& image, std::size_t at) {
+    for (const Id& id : WantedSectors()) {
+        PutWantedSector(image, at, id, 256);
         at += kSector;
     }
 }
@@ -87,20 +79,14 @@ std::size_t WantedBytes() {
     return WantedSectors().size() * kSector;
 }
 
-// A disk header of size `size` whose used tracks start `trackOffset` into the disk. Read by the
-// earlier disks' walks (in the chain) as 43 sector headers: record 0 (the name) takes a count
-// that never ends a walk there; its ID "WRST" and the others' (0x00, 0xB0 or 0xFF first) match
-// no wanted sector; every data size is 0 (name bytes, the high half of the size, the high
-// halves of the entries).
+// The wanted sectors in the order WantedSectors gives them.
+constexpr int kWantedCount = 1 + 12 + 14 + 16 + 1;
+
+// A disk header of size `size`, every track at `trackOffset` (0: absent).
 void PutDiskHeader(Image& image, std::size_t at, std::uint32_t size, std::uint32_t trackOffset) {
     std::memcpy(&image[at], "WRST", 4);
-    PutLE(image, at + 4, kCountAnywhere, 2);
-    PutLE(image, at + 0x10 + 4, kCountAnywhere, 2); // reserved bytes, read as record 1's count
     PutLE(image, at + 0x1C, size, 4);
-    for (int track = 0; track < 164; ++track) {
-        PutLE(image, at + 0x20 + 4 * static_cast<std::size_t>(track), kUnusedEntry, 4);
-    }
-    for (const int track : kUsedTracks) {
+    for (int track = 0; track < kTracks; ++track) {
         PutLE(image, at + 0x20 + 4 * static_cast<std::size_t>(track), trackOffset, 4);
     }
 }
@@ -112,77 +98,94 @@ void PutFiller(Image& image, std::size_t at, std::uint16_t count, std::uint16_t 
     PutLE(image, at + 14, dataSize, 2);
 }
 
-Image Chain(std::uint64_t bytes, bool staggered) {
-    const std::uint64_t fixed = kDisks * kHeader + WantedBytes();
-    if (bytes < fixed + kRecord) {
-        return {};
-    }
-    const std::uint64_t chain = (bytes - fixed) / kRecord;
-    Image image(fixed + chain * kRecord, 0);
-    for (int disk = 0; disk < kDisks; ++disk) {
-        PutDiskHeader(image, disk * std::size_t{kHeader}, kHeader, kHeader);
-    }
-    std::size_t start = kDisks * std::size_t{kHeader};
-    if (staggered) {
-        // Every disk's walks meet the identification sector first, so every disk is a Disk A;
-        // it is the first record of the last disk's walk.
-        PutWanted(image, start, 0, kCountAnywhere);
-        start += kSector;
-    }
-    for (std::uint64_t i = 0; i < chain; ++i) {
-        // The chain's first record is the first of the last disk's walk.
-        PutFiller(image, start + i * kRecord,
-                  i == 0 && !staggered ? kCountAnywhere : kCountNotFirst, 0);
-    }
-    if (staggered) {
-        // Disk k's walks reach chain record j at position j + 1 + 43 (63 - k); the record at
-        // j_k takes the count that stops them there, spread over the chain as far as a count
-        // can name. Only disk 63's walks go on to the files' sectors.
-        const std::uint64_t reach = chain < 0xF000 ? chain : 0xF000;
-        for (int disk = 0; disk < kDisks - 1 && reach > 2; ++disk) {
-            const std::uint64_t j = 1 + (reach - 2) * static_cast<std::uint64_t>(disk + 1) / kDisks;
-            const std::uint64_t position = j + 1 + kRecordsPerHeader * (kDisks - 1 - disk);
-            if (position + 1 <= 0xFFFF) {
-                PutLE(image, start + j * kRecord + 4, static_cast<std::uint32_t>(position + 1), 2);
-            }
-        }
-        PutWanted(image, start + chain * kRecord, 1);
-    } else {
-        PutWanted(image, start + chain * kRecord);
-    }
-    return image;
-}
-
-// Disk k: a header and one record, at k (kHeader + kRecord); its tracks start at that record,
-// whose data leads to path k at the end of the disks, 16 k bytes in. Every path steps 64
-// records at a time, so the paths lie side by side and never meet, until the last record of
-// each leads to the sectors after them all.
-Image Interleaved(std::uint64_t bytes) {
+// Disk k: a header and one record, at k (kHeader + kRecord), its every track starting at that
+// record, whose data leads to the chain after the disks: kChain empty records a block apart,
+// then the wanted sectors, the last of them a lookup's 256th header.
+// Straddling: the chain's headers a power-of-two block apart, each 8 bytes before a boundary
+// of every block size up to 8 KiB, so that each header lies across two blocks.
+Image Sparse(std::uint64_t bytes, bool straddling) {
     constexpr std::uint32_t disk = kHeader + kRecord;
-    constexpr std::uint32_t stride = kDisks * kRecord;
-    const std::uint64_t area = kDisks * std::uint64_t{disk};
-    if (bytes < area + stride + WantedBytes() + stride) {
+    constexpr std::uint32_t kBlock = 8192;
+    const std::uint32_t step = straddling ? kBlock : kBlock + kRecord;
+    constexpr int kChain = kWalk - 1 - kWantedCount;
+    const std::size_t disks = kDisks * std::size_t{disk};
+    const std::size_t chain =
+        straddling ? (disks + kBlock - 1) / kBlock * kBlock + kBlock - kRecord / 2 : disks;
+    const std::size_t wanted = chain + kChain * std::size_t{step};
+    if (bytes < wanted + WantedBytes()) {
         return {};
     }
-    const std::uint64_t steps = (bytes - area - WantedBytes()) / stride;
-    Image image(area + steps * stride + WantedBytes(), 0);
-    const std::size_t paths = area;
-    const std::size_t wanted = paths + steps * stride;
+    Image image(bytes, 0);
     for (int k = 0; k < kDisks; ++k) {
         const std::size_t at = k * std::size_t{disk};
         PutDiskHeader(image, at, disk, kHeader);
         const std::size_t record = at + kHeader;
-        const std::size_t first = paths + static_cast<std::size_t>(k) * kRecord;
         PutFiller(image, record, kCountAnywhere,
-                  static_cast<std::uint16_t>(first - record - kRecord));
-        for (std::uint64_t i = 0; i < steps; ++i) {
-            const std::size_t here = first + i * stride;
-            const std::size_t next = i + 1 < steps ? here + stride : wanted;
-            PutFiller(image, here, kCountNotFirst,
-                      static_cast<std::uint16_t>(next - here - kRecord));
-        }
+                  static_cast<std::uint16_t>(chain - record - kRecord));
+    }
+    for (int i = 0; i < kChain; ++i) {
+        PutFiller(image, chain + i * std::size_t{step}, kCountNotFirst,
+                  static_cast<std::uint16_t>(step - kRecord));
     }
     PutWanted(image, wanted);
+    return image;
+}
+
+// Rows of 64 KiB: a gap for a disk header and the wanted sectors, then kSlots record slots. A
+// track's records stand in one slot of consecutive rows, each record's data leading to the next
+// row. Disk k's header is in the gap of row kDiskRows k, its tracks start in that row, in slots
+// of their own among the disks whose rows overlap. Past their first kChain records the tracks
+// the tool reads lead into the gaps of the next rows, one wanted sector a row, each sector's
+// data leading to the next one.
+Image Woven(std::uint64_t bytes) {
+    constexpr std::uint32_t row = 0x10000;
+    constexpr int kDiskRows = 11;
+    // Disks whose rows overlap, so many slots in a row; the listing's 257th header lies in a row
+    // of its own slot's disk still, or in an empty one.
+    constexpr int kOverlapping = (kWalk - 1) / kDiskRows + 1;
+    constexpr std::uint32_t kSlots = kOverlapping * kTracks;
+    constexpr std::uint32_t gap = row - kSlots * kRecord;
+    constexpr int kColumns = (kWantedCount - 1) / kDiskRows + 1; // disks whose sectors overlap
+    static_assert(kHeader + kColumns * kSector <= gap, "the gap holds a header and the sectors");
+    constexpr int kChain = kWalk - kWantedCount;
+    const std::uint64_t rows = std::uint64_t{kDiskRows} * (kDisks - 1) + kWalk + 1;
+    if (bytes < rows * row) {
+        return {};
+    }
+    Image image(bytes, 0);
+    for (int k = 0; k < kDisks; ++k) {
+        const std::size_t first = std::size_t{row} * kDiskRows * static_cast<std::size_t>(k);
+        PutDiskHeader(image, first, row * kDiskRows, 0);
+        const std::size_t column = gap - (k % kColumns + 1) * std::size_t{kSector};
+        for (int track = 0; track < kTracks; ++track) {
+            const std::size_t slot =
+                gap + kRecord * static_cast<std::size_t>((k % kOverlapping) * kTracks + track);
+            PutLE(image, first + 0x20 + 4 * static_cast<std::size_t>(track),
+                  static_cast<std::uint32_t>(slot), 4);
+            bool used = false;
+            for (const int t : kUsedTracks) {
+                used = used || t == track;
+            }
+            for (int i = 0; i < kWalk; ++i) {
+                const std::size_t at =
+                    first + std::size_t{row} * static_cast<std::size_t>(i) + slot;
+                std::uint16_t dataSize = row - kRecord;
+                if (used && i == kChain - 1) {
+                    dataSize = static_cast<std::uint16_t>(row + column - slot - kRecord);
+                }
+                PutFiller(image, at, kCountAnywhere, dataSize);
+                if (used && i == kChain - 1) {
+                    break;
+                }
+            }
+        }
+        const std::vector<Id> ids = WantedSectors();
+        for (int i = 0; i < kWantedCount; ++i) {
+            PutWantedSector(
+                image, first + std::size_t{row} * static_cast<std::size_t>(kChain + i) + column,
+                ids[static_cast<std::size_t>(i)], row - kRecord);
+        }
+    }
     return image;
 }
 
@@ -190,12 +193,12 @@ Image Interleaved(std::uint64_t bytes) {
 
 const char* HostileLayoutName(HostileLayout layout) {
     switch (layout) {
-    case HostileLayout::Chain:
-        return "chain";
-    case HostileLayout::Interleaved:
-        return "interleaved";
-    case HostileLayout::Staggered:
-        return "staggered";
+    case HostileLayout::Sparse:
+        return "sparse";
+    case HostileLayout::Straddling:
+        return "straddling";
+    case HostileLayout::Woven:
+        return "woven";
     }
     return "";
 }
@@ -215,12 +218,12 @@ std::vector<std::uint8_t> MakeHostileImage(HostileLayout layout, std::uint64_t b
         return {};
     }
     switch (layout) {
-    case HostileLayout::Chain:
-        return Chain(bytes, false);
-    case HostileLayout::Interleaved:
-        return Interleaved(bytes);
-    case HostileLayout::Staggered:
-        return Chain(bytes, true);
+    case HostileLayout::Sparse:
+        return Sparse(bytes, false);
+    case HostileLayout::Straddling:
+        return Sparse(bytes, true);
+    case HostileLayout::Woven:
+        return Woven(bytes);
     }
     return {};
 }
