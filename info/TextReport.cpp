@@ -3,7 +3,7 @@
 #include "Check.h"
 #include "D88Format.h"
 #include "Escape.h"
-#include "SetFacts.h"
+#include "DiskSet.h"
 
 namespace {
 
