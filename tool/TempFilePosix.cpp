@@ -43,19 +43,11 @@ bool Lists(const char* names, ssize_t size, const char* attribute) {
     });
 }
 
-// Attributes the kernel itself takes from a file when new contents are written into it (file
-// capabilities, as it takes setuid) or makes from the contents (IMA's and EVM's hashes): a
-// plain create into the old file would not keep them.
-bool KernelDropsOnWrite(const char* attribute) {
-    return std::strcmp(attribute, "security.capability") == 0 ||
-           std::strcmp(attribute, "security.ima") == 0 ||
-           std::strcmp(attribute, "security.evm") == 0;
-}
-
 // Gives the new file `fd` every extended attribute of the old file `name`, the access ACL
 // among them, as the attributes' bytes (no ACL library is needed), and takes from it what it
 // was given at its create and the old file lacks: a directory's default ACL. False where one
-// cannot be carried over.
+// cannot be carried over. What the kernel takes from a file whose contents are written (its
+// capabilities, as it takes setuid) it takes from the new one too, as it is written after this.
 bool CarryAttributes(int fd, const char* name) {
     const ssize_t oldSize = llistxattr(name, g_oldNames, sizeof g_oldNames);
     if (oldSize < 0) {
@@ -63,9 +55,6 @@ bool CarryAttributes(int fd, const char* name) {
         return errno == ENOTSUP;
     }
     const bool copied = EveryName(g_oldNames, oldSize, [name, fd](const char* attribute) {
-        if (KernelDropsOnWrite(attribute)) {
-            return true;
-        }
         const ssize_t size = lgetxattr(name, attribute, g_value, sizeof g_value);
         return size >= 0 &&
                fsetxattr(fd, attribute, g_value, static_cast<std::size_t>(size), 0) == 0;
