@@ -3,13 +3,12 @@
 // (tracks and check included, rendered as text and as JSON), then runs the tool's walk on it,
 // output files and all, in a scratch directory.
 #include "Check.h"
-#include "DiskWalk.h"
+#include "Cut.h"
+#include "DiskSet.h"
 #include "Gather.h"
-#include "Globals.h"
 #include "ImageFile.h"
 #include "JsonReport.h"
 #include "Output.h"
-#include "SetFacts.h"
 #include "TextReport.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -154,14 +153,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The walk writes its files into the current directory: the scratch directory, for this
     // call only, so that libFuzzer's own files land where it was started.
-    char name[] = "d88cut";
-    std::string path = g_imagePath;
-    char* argv[] = {name, path.data(), nullptr};
     static char home[4096];
     if (getcwd(home, sizeof home) == nullptr || chdir(g_scratchDir.c_str()) != 0) {
         std::abort();
     }
-    RunDiskWalk(2, argv);
+    CutDiskSet(g_imagePath.c_str());
     if (chdir(home) != 0) {
         std::abort();
     }

@@ -42,6 +42,9 @@ public:
     // On Windows `path` is UTF-8 (any name the system holds; see common/Utf16.h).
     bool Open(const char* path);
     std::int32_t GetDiskCount() const { return m_diskCount; }
+    // The open file's stream, nullptr when none is open: for telling whether another name leads
+    // to this very file. Read only through the calls below.
+    std::FILE* GetFile() const { return m_file; }
 
     // Loads disk `index`'s header. On failure no disk is selected.
     bool SelectDisk(std::int32_t index);

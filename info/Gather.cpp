@@ -1,7 +1,7 @@
 #include "Gather.h"
 
 #include "Check.h"
-#include "SetFacts.h"
+#include "DiskSet.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,18 +14,16 @@ namespace {
 // far as a lookup walks and no further.
 constexpr std::int32_t kMaxListedSectors = d88::kMaxTrackHeaders;
 
-// Every read here lands in one buffer, as d88cut's do in its g_buffer, sized for the longest:
-// Disk A's longest file, the identification sector, or one more ID than a track's listing shows,
-// which tells whether the listing was cut.
-constexpr std::int32_t kScratchSize =
-    std::max({kLongestDiskARun, idsector::kLength, d88::kIdSize*(kMaxListedSectors + 1)});
-std::uint8_t g_scratch[kScratchSize];
+// Every read here lands in one buffer as long as d88cut's g_buffer, a whole disk: Disk A's
+// files, the identification sector, and one more ID than a track's listing shows, which tells
+// whether the listing was cut.
+std::uint8_t g_scratch[kBufferSize];
 
 // The disks of the set, in its order (kSetLetters).
 constexpr Verdict kSetVerdicts[kSetDiskCount] = {Verdict::DiskA, Verdict::DiskB, Verdict::DiskC};
 
 // Room for every sector a run into g_scratch finds, of 128 bytes or more each.
-RunSector g_runSectors[(kScratchSize + 127) / 128];
+RunSector g_runSectors[(std::size(g_scratch) + 127) / 128];
 
 // Reads a run of `length` bytes from (track, c, h, r, n) into g_scratch as d88cut reads it (by
 // the geometry d88cut's walk set on the image), and adds to `flags` the sectors it found whose
@@ -108,7 +106,7 @@ void GatherVerdict(D88Image& image, DiskInfo& disk) {
     }
     disk.signature[0] = g_scratch[0];
     disk.signature[1] = g_scratch[1];
-    const int index = SetDiskIndex(g_scratch);
+    const int index = SignatureDiskIndex(g_scratch);
     disk.verdict = index >= 0 ? kSetVerdicts[index] : Verdict::NoSignature;
     if (index == kDiskA) {
         disk.files = GatherDiskAFiles(image);

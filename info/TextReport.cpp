@@ -2,8 +2,8 @@
 
 #include "Check.h"
 #include "D88Format.h"
+#include "DiskSet.h"
 #include "Escape.h"
-#include "SetFacts.h"
 
 namespace {
 

@@ -390,6 +390,37 @@ TEST_F(ToolTest, OptionNamesAreImagesAsPaths) {
     ExpectSetFiles(diskA);
 }
 
+// The usage line names the program by its argument 0, which a link or `exec -a` makes what it
+// likes: at a terminal it is escaped as every other outside text, a pipe gets its bytes.
+TEST_F(ToolTest, UsageLineEscapesArgumentZeroAtATerminal) {
+    if (ToolIsWindowsProgram() || !ToolGetsArgumentZero()) {
+        GTEST_SKIP() << kNoTerminal;
+    }
+    const std::string program = "d88\x1b]0;title\x07\x1b[2Jcut\xff";
+    struct UsageCase {
+        Terminal terminal;
+        std::string locale;
+        std::string line;
+    };
+    const std::string escaped = "Usage: d88\\x1B]0;title\\x07\\x1B[2Jcut\\xFF [d88file]";
+    for (const UsageCase& c :
+         {UsageCase{Terminal::Stderr, kUtf8, escaped}, UsageCase{Terminal::Stderr, kPlain, escaped},
+          UsageCase{Terminal::None, kUtf8, "Usage: " + program + " [d88file]"}}) {
+        SCOPED_TRACE(c.locale + (c.terminal == Terminal::None ? ", a pipe" : ", a terminal"));
+        if (!HasLocale(c.locale)) {
+            continue;
+        }
+        RunOptions options;
+        options.argv0 = program;
+        options.terminal = c.terminal;
+        options.locale = c.locale;
+        const RunResult run = RunTool({}, Work(), options);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.out.empty());
+        EXPECT_TRUE(BytesEqual(ConsoleLines({c.line}), run.err)) << Text(run.err);
+    }
+}
+
 // --- d88info at a terminal ---------------------------------------------------------------------
 
 struct InfoTerminalCase {

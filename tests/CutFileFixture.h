@@ -1,9 +1,7 @@
 // CutFile called in-process on a whole set disk, writing into a scratch working directory.
 #pragma once
 
-#include "CutFile.h"
-#include "Globals.h"
-#include "SetFacts.h"
+#include "Cut.h"
 #include "TestSupport.h"
 
 #include <filesystem>

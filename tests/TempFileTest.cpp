@@ -1,7 +1,8 @@
 // The temporary file of an output file, watched at the moment it is created: whatever another
 // process plants at the very name drawn, the names drawn, what it is open to, and an interrupt
-// that comes right after the create. The tool's calls to open() and fsetxattr() reach this
-// program's own first, which can act at that moment and then call the C library's. POSIX only.
+// that comes right after the create. The tool's calls to open(), fsetxattr() and ioctl() reach
+// this program's own first, which can act at that moment and then call the C library's. POSIX
+// only.
 #include "CutFileFixture.h"
 #include "Interrupts.h"
 
@@ -13,15 +14,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #ifdef __linux__
+#include <linux/fs.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
 #endif
 
-#include <cctype>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdarg>
 #include <cstring>
+#include <map>
 #include <thread>
 
 using namespace testsupport;
@@ -37,7 +41,8 @@ int g_raiseAfterCreate = 0;  // a signal raised as soon as the create returned, 
 std::vector<std::string>* g_created = nullptr; // the names of the creates, if set
 std::vector<int>* g_createModes = nullptr;     // the modes the creates asked for, if set
 std::string g_victim;                          // a planted link's target
-bool g_failAclSet = false;                     // every fsetxattr() fails with EIO
+bool g_failAttributeSet = false;               // every fsetxattr() fails with EIO
+bool g_failFlagSet = false;                    // every FS_IOC_SETFLAGS ioctl() fails with EIO
 
 bool IsTempCreate(const char* path, int flags) {
     return (flags & O_CREAT) != 0 && std::strstr(path, ".d88cut-") != nullptr;
@@ -92,11 +97,25 @@ extern "C" int open(const char* path, int flags, ...) {
 extern "C" int fsetxattr(int fd, const char* attribute, const void* value, size_t size, int flags) {
     using SetFunction = int (*)(int, const char*, const void*, size_t, int);
     static const auto realSet = reinterpret_cast<SetFunction>(dlsym(RTLD_NEXT, "fsetxattr"));
-    if (g_failAclSet) {
+    if (g_failAttributeSet) {
         errno = EIO;
         return -1;
     }
     return realSet(fd, attribute, value, size, flags);
+}
+
+extern "C" int ioctl(int fd, unsigned long request, ...) {
+    va_list args;
+    va_start(args, request);
+    void* argument = va_arg(args, void*);
+    va_end(args);
+    using IoctlFunction = int (*)(int, unsigned long, ...);
+    static const auto realIoctl = reinterpret_cast<IoctlFunction>(dlsym(RTLD_NEXT, "ioctl"));
+    if (g_failFlagSet && request == static_cast<unsigned long>(FS_IOC_SETFLAGS)) {
+        errno = EIO;
+        return -1;
+    }
+    return realIoctl(fd, request, argument);
 }
 #endif
 
@@ -109,7 +128,8 @@ protected:
         g_raiseAfterCreate = 0;
         g_created = nullptr;
         g_createModes = nullptr;
-        g_failAclSet = false;
+        g_failAttributeSet = false;
+        g_failFlagSet = false;
         CutFileTest::TearDown();
     }
 };
@@ -142,10 +162,19 @@ TEST_F(TempFileTest, NothingPlantedAtTheDrawnNameIsOpened) {
     }
 }
 
-TEST_F(TempFileTest, NamesAreDrawnAfreshAndUseAllTheirDigits) {
-    // "OUT.d88cut-" and 16 hex digits, a different name each time, and every digit varies: a
-    // name that can be foreseen can be planted in advance. A digit that is the same in all 32
-    // random names happens once in 16^31 runs.
+// How many characters all of `names` share at their start.
+std::size_t SharedStart(const std::vector<std::string>& names) {
+    const auto [first, last] = std::minmax_element(names.begin(), names.end());
+    return static_cast<std::size_t>(
+        std::mismatch(first->begin(), first->end(), last->begin(), last->end()).first -
+        first->begin());
+}
+
+TEST_F(TempFileTest, NamesAreUniqueBesideTheOutputAndUnforeseeable) {
+    // What a name must do, whatever its spelling: lie in the output's directory, so that the
+    // rename stays on its file system; never be the output's name or another run's (each is
+    // drawn afresh); and give no clue to the next: a name that can be foreseen can be planted in
+    // advance (what is planted at a name drawn is never opened: NothingPlantedAtTheDrawnName...).
     std::vector<std::string> created;
     g_created = &created;
     for (int i = 0; i < 32; ++i) {
@@ -153,24 +182,36 @@ TEST_F(TempFileTest, NamesAreDrawnAfreshAndUseAllTheirDigits) {
     }
     g_created = nullptr;
     ASSERT_EQ(created.size(), 32u);
-    const std::string prefix = "OUT.d88cut-";
-    std::set<std::string> distinct;
-    std::vector<std::set<char>> digits(16);
     for (const std::string& name : created) {
-        ASSERT_EQ(name.size(), prefix.size() + 16) << name;
-        ASSERT_EQ(name.compare(0, prefix.size(), prefix), 0) << name;
-        for (std::size_t i = 0; i < 16; ++i) {
-            const char digit = name[prefix.size() + i];
-            EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(digit)) && !std::isupper(digit))
-                << name;
-            digits[i].insert(digit);
+        EXPECT_EQ(fs::absolute(name).parent_path(), fs::current_path()) << name;
+        EXPECT_NE(fs::path(name).filename(), "OUT") << name;
+    }
+    EXPECT_EQ(std::set<std::string>(created.begin(), created.end()).size(), created.size());
+    // The part that varies: what lies between the start and the end all names share. It has
+    // room for 64 random bits in any of the usual spellings (16 hex digits, 11 of base 64), and
+    // one name differs from the one before at most of its places, as random draws do (a counter
+    // or a clock changes a few places at its end; half of the bits stuck, half the places).
+    std::vector<std::string> reversed;
+    for (const std::string& name : created) {
+        reversed.emplace_back(name.rbegin(), name.rend());
+    }
+    const std::size_t start = SharedStart(created);
+    const std::size_t end = SharedStart(reversed);
+    std::size_t places = 0;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < created.size(); ++i) {
+        const std::string varying = created[i].substr(start, created[i].size() - start - end);
+        EXPECT_GE(varying.size(), 10u) << created[i];
+        if (i > 0) {
+            const std::string before =
+                created[i - 1].substr(start, created[i - 1].size() - start - end);
+            places += std::max(varying.size(), before.size());
+            for (std::size_t at = 0; at < std::min(varying.size(), before.size()); ++at) {
+                differing += varying[at] != before[at] ? 1 : 0;
+            }
         }
-        distinct.insert(name);
     }
-    EXPECT_EQ(distinct.size(), created.size());
-    for (std::size_t i = 0; i < 16; ++i) {
-        EXPECT_GT(digits[i].size(), 1u) << "digit " << i << " is the same in every name";
-    }
+    EXPECT_GT(differing * 4, places * 3) << differing << " of " << places << " places differ";
     EXPECT_EQ(WorkFiles(), std::set<std::string>{"OUT"});
 }
 
@@ -325,9 +366,9 @@ TEST_P(ReplacedAcls, AreThoseOfTheEarlierFileOrNarrower) {
         }
         FAIL() << "cannot set the default ACL: " << std::strerror(errno);
     }
-    g_failAclSet = c.aclSetFails;
+    g_failAttributeSet = c.aclSetFails;
     ASSERT_TRUE(Cut(0, 256)) << m_err;
-    g_failAclSet = false;
+    g_failAttributeSet = false;
     EXPECT_EQ(m_err, "");
     struct stat status {};
     EXPECT_EQ(StatusOf(out, status), c.mode) << std::oct << status.st_mode;
@@ -346,6 +387,146 @@ INSTANTIATE_TEST_SUITE_P(
                       AclCase{"an ACL that cannot be set leaves only the owner's bits", 0600,
                               kDaemonReads, "", true, 0600, ""}),
     [](const auto& info) { return CaseName(info.param.what); });
+
+// The user attributes (user.*) of `path` and their values.
+std::map<std::string, std::string> UserAttributes(const fs::path& path) {
+    char names[4096];
+    const ssize_t size = llistxattr(path.c_str(), names, sizeof names);
+    EXPECT_GE(size, 0) << std::strerror(errno);
+    std::map<std::string, std::string> attributes;
+    for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+        const std::string name = names + at;
+        if (name.rfind("user.", 0) != 0) {
+            continue;
+        }
+        char value[1024];
+        const ssize_t length = lgetxattr(path.c_str(), name.c_str(), value, sizeof value);
+        EXPECT_GE(length, 0) << name << ": " << std::strerror(errno);
+        attributes[name] =
+            std::string(value, static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
+    }
+    return attributes;
+}
+
+// What a user or a program keeps beside a file's contents: a note, binary bytes, an empty value.
+const std::map<std::string, std::string> kUserAttributes = {
+    {"user.note", "the set's Disk A"},
+    {"user.bytes", std::string("\0\x01\xFF", 3)},
+    {"user.empty", ""},
+};
+
+struct AttributeCase {
+    const char* what;
+    bool setFails;
+    unsigned mode; // the new file's, the earlier one's being 0640
+    std::map<std::string, std::string> attributes;
+};
+
+void PrintTo(const AttributeCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class ReplacedAttributes : public TempFileTest,
+                           public ::testing::WithParamInterface<AttributeCase> {};
+
+TEST_P(ReplacedAttributes, AreThoseOfTheEarlierFileOrAccessNarrows) {
+    const AttributeCase& c = GetParam();
+    const std::string out = m_work.Write("OUT", ToBytes("old out"));
+    ASSERT_EQ(chmod(out.c_str(), 0640), 0);
+    for (const auto& [name, value] : kUserAttributes) {
+        if (setxattr(out.c_str(), name.c_str(), value.data(), value.size(), 0) != 0) {
+            if (errno == ENOTSUP || errno == EPERM) {
+                GTEST_SKIP() << "the scratch directory's file system keeps no user attributes ("
+                             << std::strerror(errno) << ")";
+            }
+            FAIL() << "cannot set " << name << ": " << std::strerror(errno);
+        }
+    }
+    g_failAttributeSet = c.setFails;
+    ASSERT_TRUE(Cut(0, 256)) << m_err;
+    g_failAttributeSet = false;
+    EXPECT_EQ(m_err, "");
+    struct stat status {};
+    EXPECT_EQ(StatusOf(out, status), c.mode) << std::oct << status.st_mode;
+    EXPECT_EQ(UserAttributes(out), c.attributes);
+    EXPECT_TRUE(BytesEqual(Expected(0, 256), ReadFileBytes(out)));
+    EXPECT_EQ(WorkFiles(), std::set<std::string>{"OUT"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplacedAttributes,
+    ::testing::Values(AttributeCase{"every user attribute is kept", false, 0640, kUserAttributes},
+                      AttributeCase{"an attribute that cannot be set leaves only the owner's bits",
+                                    true,
+                                    0600,
+                                    {}}),
+    [](const auto& info) { return CaseName(info.param.what); });
+
+TEST_F(TempFileTest, ReplacementDropsFileCapabilities) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file capabilities";
+    }
+    // The kernel takes a file's capabilities away when new contents are written into it, as it
+    // takes setuid: the new contents must not be run with the old contents' privileges, so the
+    // attributes are carried before the contents are written. A version 2 set:
+    // CAP_NET_BIND_SERVICE permitted and effective.
+    const std::string out = m_work.Write("OUT", ToBytes("old out"));
+    const unsigned char capabilities[20] = {0x01, 0, 0, 0x02, 0x00, 0x04};
+    if (setxattr(out.c_str(), "security.capability", capabilities, sizeof capabilities, 0) != 0) {
+        GTEST_SKIP() << "the scratch directory's file system keeps no file capabilities ("
+                     << std::strerror(errno) << ")";
+    }
+    struct stat status {};
+    const unsigned mode = StatusOf(out, status);
+    ASSERT_TRUE(Cut(0, 256)) << m_err;
+    EXPECT_EQ(m_err, "");
+    char value[64];
+    EXPECT_LT(lgetxattr(out.c_str(), "security.capability", value, sizeof value), 0);
+    EXPECT_EQ(errno, ENODATA) << std::strerror(errno);
+    EXPECT_EQ(StatusOf(out, status), mode) << std::oct << status.st_mode;
+    EXPECT_TRUE(BytesEqual(Expected(0, 256), ReadFileBytes(out)));
+}
+
+// The inode flags of `path` (FS_IOC_GETFLAGS), or -1 where its file system has none.
+int InodeFlags(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int flags = -1;
+    if (fd < 0 || ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
+        flags = -1;
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return flags;
+}
+
+TEST_F(TempFileTest, ReplacementKeepsTheNoDumpFlagOrAccessNarrows) {
+    // `chattr +d`: backups pass the file by. A plain create into the earlier file keeps it, and
+    // so does the replacement; where it cannot be set, only the owner's bits are kept.
+    for (const bool setFails : {false, true}) {
+        SCOPED_TRACE(setFails ? "the flag cannot be set" : "the flag is set");
+        const std::string out = m_work.Write("OUT", ToBytes("old out"));
+        ASSERT_EQ(chmod(out.c_str(), 0640), 0);
+        const int flags = InodeFlags(out);
+        const int fd = ::open(out.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        int wanted = flags | FS_NODUMP_FL;
+        const bool set = flags >= 0 && ioctl(fd, FS_IOC_SETFLAGS, &wanted) == 0;
+        ::close(fd);
+        if (!set) {
+            GTEST_SKIP() << "the scratch directory's file system keeps no inode flags";
+        }
+        g_failFlagSet = setFails;
+        ASSERT_TRUE(Cut(0, 256)) << m_err;
+        g_failFlagSet = false;
+        EXPECT_EQ(m_err, "");
+        struct stat status {};
+        EXPECT_EQ(StatusOf(out, status), setFails ? 0600u : 0640u) << std::oct << status.st_mode;
+        EXPECT_EQ((InodeFlags(out) & FS_NODUMP_FL) != 0, !setFails) << std::hex << InodeFlags(out);
+        EXPECT_TRUE(BytesEqual(Expected(0, 256), ReadFileBytes(out)));
+        EXPECT_EQ(WorkFiles(), std::set<std::string>{"OUT"});
+    }
+}
 
 #endif
 

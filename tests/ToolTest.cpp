@@ -334,6 +334,61 @@ TEST_F(ToolTest, DirectoryInAFilesPlaceIsReportedAndTheRestIsCut) {
     EXPECT_EQ(WorkFiles(), kAllFiles);
 }
 
+// The image itself at an output name: the run holds it open, so the name that leads to it is
+// known to be the disks being read, which a replace would take away (often their only copy).
+enum class ImageAtName { Itself, Symlink, HardLink };
+
+struct ImageAtNameCase {
+    const char* what;
+    ImageAtName how;
+};
+
+void PrintTo(const ImageAtNameCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class ImageAsOutput : public ToolTest, public ::testing::WithParamInterface<ImageAtNameCase> {};
+
+TEST_P(ImageAsOutput, IsRefusedAndTheRestIsCut) {
+    const ImageAtNameCase& c = GetParam();
+    const Disk diskA = d88w::SetDisk('A');
+    const Bytes image = d88w::WriteImage({diskA});
+    std::string path = "MUS01";
+    if (c.how == ImageAtName::Itself) {
+        m_work.Write("MUS01", image);
+    } else {
+        path = WriteImage(image);
+        std::error_code error;
+        if (c.how == ImageAtName::Symlink) {
+            fs::create_symlink(path, InWork("MUS01"), error);
+        } else {
+            fs::create_hard_link(path, InWork("MUS01"), error);
+        }
+        if (error) {
+            GTEST_SKIP() << "no link here: " << error.message();
+        }
+    }
+    const RunResult run = RunTool({path}, Work());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(BytesEqual(ConsoleLines(kDiskALines), run.out));
+    EXPECT_TRUE(BytesEqual(ConsoleLines({"d88cut: MUS01 not written: it is the image being read"}),
+                           run.err));
+    EXPECT_TRUE(BytesEqual(image, ReadFileBytes(InWork("MUS01"))));
+    if (c.how != ImageAtName::Itself) {
+        EXPECT_TRUE(BytesEqual(image, ReadFileBytes(path)));
+    }
+    EXPECT_EQ(fs::is_symlink(InWork("MUS01")), c.how == ImageAtName::Symlink);
+    ExpectSetFiles(diskA, {"MUS01"});
+    EXPECT_EQ(WorkFiles(), kAllFiles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImageAsOutput,
+    ::testing::Values(ImageAtNameCase{"the image itself", ImageAtName::Itself},
+                      ImageAtNameCase{"a symbolic link to it", ImageAtName::Symlink},
+                      ImageAtNameCase{"a hard link to it", ImageAtName::HardLink}),
+    [](const auto& info) { return CaseName(info.param.what); });
+
 TEST_F(ToolTest, WriteFailureIsReportedAndKeepsTheEarlierFile) {
     if (ToolIsWindowsProgram()) {
         GTEST_SKIP() << "RLIMIT_FSIZE does not reach a Windows program under " << ToolEmulator();

@@ -1,15 +1,13 @@
 // Interrupts (Ctrl-C, kill, a closed terminal) during a run: the temporary file being written is
 // removed, then the process ends as the interrupt would have ended it. A closed pipe on standard
-// output and a file-size limit are failures to report, not reasons to die.
+// output and a file-size limit are failures to report, not reasons to die. Each platform's half
+// is a file of its own: InterruptsPosix.cpp, InterruptsWindows.cpp.
 #pragma once
 
 // Called once at start-up. POSIX: SIGPIPE and SIGXFSZ are ignored; every other signal whose
-// default action ends the process is handled, but for SIGKILL and SIGSTOP, which cannot be:
-// SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
-// SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS, on Linux SIGIO, SIGSTKFLT and SIGPWR,
-// and SIGRTMIN to SIGRTMAX. A signal that was ignored when the tool started (nohup, a
-// background job), or already had a handler, is left as it was.
-// Windows: Ctrl-C, Ctrl-Break and closing the console are handled.
+// default action ends the process is handled, but for SIGKILL and SIGSTOP, which cannot be. A
+// signal that was ignored when the tool started (nohup, a background job), or already had a
+// handler, is left as it was. Windows: Ctrl-C, Ctrl-Break and closing the console are handled.
 void InstallInterruptHandlers();
 
 // Between these two an interrupt waits. Creating the temporary file and naming it to the

@@ -2,7 +2,7 @@
 // pipes, files and code page 932 consoles; Output converts them for a UTF-8 terminal.
 #pragma once
 
-#include "SetFacts.h"
+#include "DiskSet.h"
 
 // "ファイルをオープンできません.\n"
 constexpr char kOpenFailedMessage[] = "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B"
@@ -28,6 +28,8 @@ constexpr char kCreateFailedFormat[] = "d88cut: cannot create %s: %s\n";
 constexpr char kWriteFailedFormat[] = "d88cut: cannot write %s: %s\n";
 constexpr char kShortRunFormat[] =
     "d88cut: %s not written: only %ld of %ld bytes could be read from the image\n";
+// An output name that is the image being read, or leads to it.
+constexpr char kOutputIsImageFormat[] = "d88cut: %s not written: it is the image being read\n";
 
 // After the open-failure message, for an image that is a pipe, a FIFO or a terminal; the path is
 // shown escaped.
@@ -40,16 +42,15 @@ constexpr char kCannotOpenFormat[] = "d88cut: cannot open '%s': %s\n";
 constexpr char kNoSetDiskFormat[] =
     "d88cut: no disk of the set found in '%s'%s; 'd88info %s' tells what it holds\n";
 
-// d88cut --help, after the usage line.
-constexpr char kHelpText[] =
+// d88cut --help, after the usage line: the introduction, one line for each of Disk A's files
+// (its name and length), and the end.
+constexpr char kHelpIntro[] =
     "Cuts the driver and music files out of Disk A of the set in a D88 image file (one or\n"
     "more disk images back to back). Each disk is recognised by its identification sector,\n"
     "and a message says which disk of the set (A, B or C) it is. From Disk A four files are\n"
-    "written into the current directory, replacing files of those names:\n"
-    "  DRIVER  3328 bytes\n"
-    "  MUS00   4608 bytes\n"
-    "  MUS01   1536 bytes\n"
-    "  MUS02   1536 bytes\n"
+    "written into the current directory, replacing files of those names:\n";
+constexpr char kHelpFileFormat[] = "  %-8s%ld bytes\n";
+constexpr char kHelpEnd[] =
     "A file is only ever replaced whole; one that cannot be cut is left as it was.\n"
     "Exit status: 0 once the image was opened, 1 for a wrong command line or an image that\n"
     "cannot be opened.\n"

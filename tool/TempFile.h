@@ -1,5 +1,7 @@
 // The temporary file an output file is written to before it is renamed over its name, and what
-// a plain create of that name would have found there.
+// a plain create of that name would have found there. Each call that can fail returns 0 or the
+// failure's errno. TempFile.cpp draws the name; each platform's half (TempFilePosix.cpp,
+// TempFileWindows.cpp) holds the rest.
 #pragma once
 
 #include <cstdio>
@@ -15,27 +17,36 @@ struct ExistingFile {
     unsigned group = 0;
 };
 
+// Whether `name`, itself or through a link, is the very file `open` holds open (another name of
+// it too, a hard link). False for a null `open` and for a name where nothing is.
+bool IsOpenFile(const char* name, std::FILE* open);
+
 // Looks at `name` without opening it or following a link there: a file another program holds
-// a lease on, or watches, is not disturbed by the look. False, with errno set, where a plain
-// create would fail too: a directory (EISDIR), a file the process may not write (EACCES,
-// EROFS). A link, a FIFO or anything else is left alone: the rename replaces it.
-bool InspectExistingFile(const char* name, ExistingFile& existing);
+// a lease on, or watches, is not disturbed by the look. Fails where a plain create would fail
+// too: a directory (EISDIR), a file the process may not write (EACCES, EROFS). A link, a FIFO
+// or anything else is left alone: the rename replaces it.
+int InspectExistingFile(const char* name, ExistingFile& existing);
 
 // Creates a new, empty file in the current directory, beside `name`, under a name made of
-// `name` and 64 random bits, written to `tempName`, and opens it for binary writing. The create
-// is exclusive: nothing already there, a planted link, FIFO or another run's file, is ever
-// opened. Its permission bits are those of a plain create (0666 less the umask). A file that
-// replaces a regular file `name` gets, before anything is written to it, what a plain create
-// would have kept: its permission bits, its group, its access ACL, and its owner when running
-// as root. Where the group, owner or ACL cannot be carried over, only the owner's bits are
-// kept: the new file is never open to anyone the old one kept out. Returns nullptr with errno
-// set on failure.
-std::FILE* CreateTempFile(const char* name, const ExistingFile& existing,
-                          char (&tempName)[kTempNameSize]);
+// `name` and 64 random bits, written to `tempName`, and opens it for binary writing as `file`.
+// The create is exclusive: nothing already there, a planted link, FIFO or another run's file,
+// is ever opened. Its permission bits are those of a plain create (0666 less the umask). A file
+// that replaces a regular file `name` gets, before anything is written to it, what a plain
+// create would have kept: its permission bits, its group, its extended attributes (the access
+// ACL among them), its inode flags, and its owner when running as root. Where the group, owner
+// or an attribute cannot be carried over, only the owner's bits are kept: the new file is never
+// open to anyone the old one kept out.
+int CreateTempFile(const char* name, const ExistingFile& existing, char (&tempName)[kTempNameSize],
+                   std::FILE*& file);
 
-// Removes the temporary file after a failure. False, with errno set, when it cannot.
-bool RemoveTempFile(const char* tempName);
+// Removes the temporary file after a failure.
+int RemoveTempFile(const char* tempName);
 
 // Renames the temporary file over `name`, replacing an existing file or link of that name in
-// one step. On failure returns false with errno set to the reason, and `name` is untouched.
-bool ReplaceWithTempFile(const char* tempName, const char* name);
+// one step. On failure `name` is untouched.
+int ReplaceWithTempFile(const char* tempName, const char* name);
+
+// One platform's exclusive create of the temporary file `path` for `name`, as CreateTempFile
+// describes it: EEXIST where something is there already.
+int CreateExclusive(const char* path, const char* name, const ExistingFile& existing,
+                    std::FILE*& file);

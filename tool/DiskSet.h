@@ -27,6 +27,10 @@ constexpr char kSetLetters[kSetDiskCount] = {'A', 'B', 'C'};
 // The disk whose files are cut.
 constexpr int kDiskA = 0;
 
+// One whole disk of the set's layout: 40 cylinders x 2 heads x 16 sectors x 256 bytes. d88cut's
+// work buffer and d88info's are this long, so any run of a disk of the set fits either.
+constexpr std::int32_t kBufferSize = 40 * 2 * 16 * 256;
+
 // One file of Disk A: a run of sectors read from (track, c, h, r, n) on, of which the first
 // `skip` bytes are passed over and the next `length` make the file.
 struct DiskAFile {
@@ -41,8 +45,6 @@ struct DiskAFile {
 };
 
 constexpr int kDiskAFileCount = 4;
-// The most bytes one of them reads (MUS00): a buffer this long takes any of Disk A's runs.
-constexpr std::int32_t kLongestDiskARun = 4608;
 
 // Selects disk `disk` of `image` the way the walk does (every disk of the set numbers its
 // sectors 1 to 16 on every track); false when its header can no longer be read.
@@ -54,7 +56,7 @@ std::int32_t ReadIdentificationSector(D88Image& image, std::uint8_t* buffer);
 
 // The disk of the set that the identification sector's data names, as an index into
 // kSetLetters; -1 for none.
-int SetDiskIndex(const std::uint8_t* sector);
+int SignatureDiskIndex(const std::uint8_t* sector);
 
 // Disk A's files in the order they are written: DRIVER, MUS00, MUS01, MUS02.
 void ListDiskAFiles(DiskAFile (&files)[kDiskAFileCount]);

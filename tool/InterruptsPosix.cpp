@@ -1,3 +1,5 @@
+// Interrupts on POSIX systems: every signal that would end the process is handled, and blocked
+// while a temporary file is created or renamed.
 #include "Interrupts.h"
 
 #include "TempFile.h"
@@ -6,23 +8,12 @@
 #include <csignal>
 #include <cstring>
 
-#ifdef _WIN32
-#include "Utf16.h"
-
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
 #include <unistd.h>
-#endif
 
 namespace {
 
 // Written only while interrupts are held, read only by the handler.
 char g_pendingPath[kTempNameSize];
-#ifdef _WIN32
-// The same name for the wide API, converted before the handler may need it.
-wchar_t g_pendingWidePath[kTempNameSize];
-#endif
 volatile std::sig_atomic_t g_hasPending = 0;
 
 } // namespace
@@ -34,53 +25,10 @@ void SetPendingTempFile(const char* path) {
     }
     std::strncpy(g_pendingPath, path, sizeof g_pendingPath - 1);
     g_pendingPath[sizeof g_pendingPath - 1] = '\0';
-#ifdef _WIN32
-    const std::wstring wide = WideFromUtf8(g_pendingPath);
-    g_pendingWidePath[wide.copy(g_pendingWidePath, kTempNameSize - 1)] = L'\0';
-#endif
     // The name is complete before the handler can see the flag.
     std::atomic_signal_fence(std::memory_order_seq_cst);
     g_hasPending = 1;
 }
-
-#ifdef _WIN32
-
-namespace {
-
-// The console's control handler runs on a thread of its own, so a lock stands in for blocking
-// signals. Initialised statically: CutFile may run before, or without, the handlers being
-// installed (the in-process tests do), and must not wait on a lock that was never set up.
-SRWLOCK g_lock = SRWLOCK_INIT;
-
-BOOL WINAPI OnConsoleEvent(DWORD event) {
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
-        return FALSE;
-    }
-    // Never left: the main thread must not create or rename another file before the process
-    // ends. The file is open with delete sharing, so it can go while the main thread holds it.
-    AcquireSRWLockExclusive(&g_lock);
-    if (g_hasPending != 0) {
-        DeleteFileW(g_pendingWidePath);
-    }
-    // The default handler then ends the process as the event would have.
-    return FALSE;
-}
-
-} // namespace
-
-void InstallInterruptHandlers() {
-    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
-}
-
-void HoldInterrupts() {
-    AcquireSRWLockExclusive(&g_lock);
-}
-
-void ReleaseInterrupts() {
-    ReleaseSRWLockExclusive(&g_lock);
-}
-
-#else
 
 namespace {
 
@@ -170,5 +118,3 @@ void ReleaseInterrupts() {
     // The mask as it was: signals the tool was started with blocked stay blocked.
     sigprocmask(SIG_SETMASK, &g_maskBefore, nullptr);
 }
-
-#endif

@@ -1,4 +1,4 @@
-#include "SetFacts.h"
+#include "DiskSet.h"
 
 #include <cstdio>
 
@@ -29,15 +29,6 @@ static_assert(1 + (sizeof musTable / sizeof musTable[0] - 1) == kDiskAFileCount,
 constexpr std::int32_t kSizeCode = 1;
 constexpr std::int32_t kDriverLength = 3328;
 
-constexpr bool RunsFitLongest() {
-    bool fit = kDriverLength <= kLongestDiskARun;
-    for (const MusRow& row : musTable) {
-        fit = fit && row.length <= kLongestDiskARun;
-    }
-    return fit;
-}
-static_assert(RunsFitLongest(), "kLongestDiskARun must cover every file of Disk A");
-
 } // namespace
 
 bool SelectForWalk(D88Image& image, std::int32_t disk) {
@@ -52,7 +43,7 @@ std::int32_t ReadIdentificationSector(D88Image& image, std::uint8_t* buffer) {
                              idsector::kRecord, idsector::kSizeCode, buffer, idsector::kLength);
 }
 
-int SetDiskIndex(const std::uint8_t* sector) {
+int SignatureDiskIndex(const std::uint8_t* sector) {
     if (sector[0] != kSignatureByte) {
         return -1;
     }

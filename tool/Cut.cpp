@@ -1,0 +1,203 @@
+// d88cut's run on an image in the order it happens: the walk over the disks, each disk's
+// identification, Disk A's extraction, then CutFile and the writing of one file.
+#include "Cut.h"
+
+#include "ExtraLines.h"
+#include "Interrupts.h"
+#include "Messages.h"
+#include "Output.h"
+#include "Reason.h"
+#include "TempFile.h"
+
+#include <cerrno>
+#include <cstdio>
+
+D88Image g_image;
+std::uint8_t g_buffer[kBufferSize];
+std::FILE* g_outFile = nullptr;
+
+namespace {
+
+bool IdentifyDisk(bool& recognised);
+void ExtractDiskA();
+bool WriteWholeFile(const char* name, const std::uint8_t* data, std::int32_t length);
+
+} // namespace
+
+// --- The walk ----------------------------------------------------------------------------------
+
+int CutDiskSet(const char* path) {
+    errno = 0;
+    if (!g_image.Open(path)) {
+        const int error = errno;
+        StandardError().PutShiftJis(kOpenFailedMessage);
+        SayWhyOpenFailed(path, error);
+        return 1;
+    }
+    // The image stays open until g_image is destroyed at exit.
+    bool recognised = false;
+    const std::int32_t diskCount = g_image.GetDiskCount();
+    for (std::int32_t disk = 0; disk < diskCount; ++disk) {
+        // Every index below the count was indexed by Open. A header that can no longer be read
+        // leaves no disk selected, and the identification below then finds nothing.
+        SelectForWalk(g_image, disk);
+        if (!IdentifyDisk(recognised)) {
+            break;
+        }
+    }
+    if (!recognised) {
+        SayNoSetDisk(path);
+    }
+    return 0;
+}
+
+namespace {
+
+// --- Identification ----------------------------------------------------------------------------
+
+// Reads the selected disk's identification sector, prints the message for Disks A, B and C
+// (setting `recognised` for them) and cuts Disk A's files. Returns false when the sector cannot
+// be read: the walk ends there.
+bool IdentifyDisk(bool& recognised) {
+    if (ReadIdentificationSector(g_image, g_buffer) == 0) {
+        return false;
+    }
+    const int disk = SignatureDiskIndex(g_buffer);
+    if (disk < 0) {
+        return true;
+    }
+    recognised = true;
+    StandardOutput().PutShiftJis(kRecognisedMessages[disk]);
+    if (disk == kDiskA) {
+        ExtractDiskA();
+    }
+    return true;
+}
+
+// --- Extraction --------------------------------------------------------------------------------
+
+// Cuts Disk A's files from the selected disk into the current directory. A file that cannot be
+// cut does not stop the others.
+void ExtractDiskA() {
+    DiskAFile files[kDiskAFileCount];
+    ListDiskAFiles(files);
+    for (const DiskAFile& file : files) {
+        CutFile(file.name, file.track, file.c, file.h, file.r, file.n, file.skip, file.length);
+    }
+}
+
+} // namespace
+
+bool CutFile(const char* name, std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+             std::int32_t n, std::int32_t skip, std::int32_t length) {
+    // The run must fit the work buffer; the sum is formed only once both parts are known to be
+    // in range, so it cannot overflow.
+    if (skip < 0 || length < 0 || skip > kBufferSize - length) {
+        return false;
+    }
+    const std::int32_t wanted = skip + length;
+    const std::int32_t delivered = g_image.ReadSectors(track, c, h, r, n, g_buffer, wanted);
+    if (delivered == 0) {
+        return false;
+    }
+    char progress[sizeof kProgressFormat + kTempNameSize];
+    std::snprintf(progress, sizeof progress, kProgressFormat, name);
+    StandardOutput().Put(progress);
+    // The progress line reaches the console before any report about this file, even when both
+    // streams go to one redirected file.
+    StandardOutput().Flush();
+
+    // A run that broke off in the middle: the rest of the buffer holds bytes of earlier reads,
+    // which must never end up in a file.
+    if (delivered < wanted) {
+        StandardError().Printf(kShortRunFormat, name, static_cast<long>(delivered),
+                               static_cast<long>(wanted));
+        return false;
+    }
+    return WriteWholeFile(name, g_buffer + skip, length);
+}
+
+// --- Writing one file --------------------------------------------------------------------------
+
+namespace {
+
+// Removes the temporary file after a failure; an interrupt then has nothing left to remove.
+void DiscardTempFile(const char* tempName) {
+    HoldInterrupts();
+    RemoveTempFile(tempName);
+    SetPendingTempFile(nullptr);
+    ReleaseInterrupts();
+}
+
+// Writes `size` bytes to g_outFile and closes it; false, with the first failure's errno in
+// `error`, unless every byte reached the file. Buffered data often only fails to reach the disk
+// when it is flushed. That is asked before closing: some C runtimes (Windows') drop a failed
+// flush's result in fclose, and a full disk would then pass in silence, replacing the old file
+// with a truncated one.
+bool WriteAndClose(const std::uint8_t* data, std::size_t size, int& error) {
+    errno = 0;
+    const bool written = std::fwrite(data, 1, size, g_outFile) == size &&
+                         std::fflush(g_outFile) == 0 && std::ferror(g_outFile) == 0;
+    error = errno;
+    errno = 0;
+    const bool closed = std::fclose(g_outFile) == 0;
+    g_outFile = nullptr;
+    if (written) {
+        error = errno;
+    }
+    return written && closed;
+}
+
+// Writes the bytes into a temporary file beside `name` and renames it over `name` only once
+// everything was written and closed. A full disk, a file-size limit or an interrupt then leaves
+// no truncated file behind, and a file of that name stays as it was until the new one is whole.
+bool WriteWholeFile(const char* name, const std::uint8_t* data, std::int32_t length) {
+    // The image given as an output name, or a link to it there: the rename would take the name
+    // from the disks still being read, often their only copy.
+    if (IsOpenFile(name, g_image.GetFile())) {
+        StandardError().Printf(kOutputIsImageFormat, name);
+        return false;
+    }
+    // What a plain create would refuse is refused here too, before any file is made: a file
+    // the user may not write stays, even though the directory would allow replacing it.
+    ExistingFile existing;
+    int error = InspectExistingFile(name, existing);
+    if (error != 0) {
+        StandardError().Printf(kCreateFailedFormat, name, Reason(error));
+        return false;
+    }
+
+    char tempName[kTempNameSize];
+    HoldInterrupts();
+    error = CreateTempFile(name, existing, tempName, g_outFile);
+    if (error == 0) {
+        SetPendingTempFile(tempName);
+    }
+    ReleaseInterrupts();
+    if (error != 0) {
+        StandardError().Printf(kCreateFailedFormat, name, Reason(error));
+        return false;
+    }
+
+    if (!WriteAndClose(data, static_cast<std::size_t>(length), error)) {
+        DiscardTempFile(tempName);
+        StandardError().Printf(kWriteFailedFormat, name, Reason(error));
+        return false;
+    }
+
+    // A link named `name` is replaced, never followed.
+    HoldInterrupts();
+    error = ReplaceWithTempFile(tempName, name);
+    if (error != 0) {
+        RemoveTempFile(tempName);
+    }
+    SetPendingTempFile(nullptr);
+    ReleaseInterrupts();
+    if (error != 0) {
+        StandardError().Printf(kCreateFailedFormat, name, Reason(error));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
