@@ -106,7 +106,8 @@ if(D88CUT_TESTS)
             -DBUILD_DIR=${CMAKE_BINARY_DIR}
             -DPREFIX=${CMAKE_BINARY_DIR}/install-test
             -DFILES=${files}
-            -DVERSION=${PROJECT_VERSION}
+            -DVERSION=${D88CUT_VERSION}
+            -DRELEASE_VERSION=${PROJECT_VERSION}
             -DEMULATOR=${emulator}
             -DSAMPLE_SET=$<TARGET_FILE:d88-sample-set>
             -DBUILT_D88CUT=$<TARGET_FILE:d88cut>
