@@ -7,34 +7,39 @@ include(GNUInstallDirs)
 
 # Directories 0755 whatever the umask of whoever installs: CMake makes them with mkdir, which the
 # umask narrows (CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS too), so that under umask 077 an
-# install into /usr/local would make a bin/ nobody else can enter. The directories a component's
-# files go to, and their parents, that do not exist yet are noted before its rules run and opened
-# after them; those that were there before are the system's, left as they are. Files get their
-# modes from the rules: 0644, and 0755 for the programs. This holds for the packages too, whose
-# staged tree cpack installs the same way.
+# install into /usr/local would make a bin/ nobody else can enter. Before a component's rules run,
+# the directories its files go to (DIRS, relative to the prefix) and their parents that do not
+# exist yet are noted, and opened once the rules have run; those that were there before are the
+# system's, left as they are. Under DESTDIR, a package's staged tree (as cpack stages the
+# packages), every directory is the package's, those cpack made itself too. Files get their modes
+# from the rules: 0644, and 0755 for the programs.
 function(d88cut_install_dirs stage component)
     set(options COMPONENT ${component})
     if(NOT component STREQUAL "Unspecified")
         list(APPEND options EXCLUDE_FROM_ALL)
     endif()
-    if(stage STREQUAL "BEGIN")
-        list(TRANSFORM ARGN PREPEND "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/")
-        install(CODE "
-            set(d88cut_new_dirs \"\")
-            foreach(dir ${ARGN})
-                get_filename_component(dir \"\${dir}\" ABSOLUTE)
-                while(NOT IS_DIRECTORY \"\${dir}\")
-                    list(APPEND d88cut_new_dirs \"\${dir}\")
-                    get_filename_component(dir \"\${dir}\" DIRECTORY)
-                endwhile()
-            endforeach()" ${options})
-    else()
-        install(CODE "
-            if(d88cut_new_dirs)
-                file(CHMOD \${d88cut_new_dirs} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
-                     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-            endif()" ${options})
+    if(stage STREQUAL "END")
+        install(CODE [[file(CHMOD ${d88cut_new_dirs} PERMISSIONS OWNER_READ OWNER_WRITE
+            OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)]] ${options})
+        return()
     endif()
+    install(CODE "set(d88cut_dirs ${ARGN})" ${options})
+    install(CODE [[
+        set(d88cut_new_dirs "")
+        set(staged "$ENV{DESTDIR}")
+        if(staged)
+            get_filename_component(staged "${staged}" ABSOLUTE)
+        endif()
+        foreach(dir IN LISTS d88cut_dirs)
+            get_filename_component(dir "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${dir}" ABSOLUTE)
+            string(FIND "${dir}/" "${staged}/" inside)
+            while(NOT IS_DIRECTORY "${dir}" OR (staged AND inside EQUAL 0 AND
+                                                NOT dir STREQUAL staged))
+                list(APPEND d88cut_new_dirs "${dir}")
+                get_filename_component(dir "${dir}" DIRECTORY)
+                string(FIND "${dir}/" "${staged}/" inside)
+            endwhile()
+        endforeach()]] ${options})
 endfunction()
 
 set(D88CUT_MAINTAINER "The d88cut project <d88cut@example.org>" CACHE STRING
