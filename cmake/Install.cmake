@@ -5,27 +5,41 @@
 # JSON Schema of d88info --json in share/d88cut, where programs that read the document find it.
 include(GNUInstallDirs)
 
-# Directories 0755 whatever the umask of whoever installs: CMake makes them with mkdir, which
-# the umask narrows, so the directories an install makes are opened up once its rules have run
-# (cmake/NoteNewDirs.cmake, cmake/OpenNewDirs.cmake); the packages' staged tree gets its modes
-# set as a whole (packaging/CPackModes.cmake). Files get theirs from the rules: CMake sets
-# those explicitly, 0644 and 0755 for the programs.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-
-# Brackets the install rules of `component` that make the directories DIRS (relative to the
-# prefix): d88cut_open_new_dirs(BEGIN component DIRS...) before them, (END component) after.
-function(d88cut_open_new_dirs stage component)
+# Directories 0755 whatever the umask of whoever installs: CMake makes them with mkdir, which the
+# umask narrows (CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS too), so that under umask 077 an
+# install into /usr/local would make a bin/ nobody else can enter. Before a component's rules run,
+# the directories its files go to (DIRS, relative to the prefix) and their parents that do not
+# exist yet are noted, and opened once the rules have run; those that were there before are the
+# system's, left as they are. Under DESTDIR, a package's staged tree (as cpack stages the
+# packages), every directory is the package's, those cpack made itself too. Files get their modes
+# from the rules: 0644, and 0755 for the programs.
+function(d88cut_install_dirs stage component)
     set(options COMPONENT ${component})
     if(NOT component STREQUAL "Unspecified")
         list(APPEND options EXCLUDE_FROM_ALL)
     endif()
-    if(stage STREQUAL "BEGIN")
-        install(CODE "set(D88CUT_DIRS [[${ARGN}]])" ${options})
-        install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/NoteNewDirs.cmake ${options})
-    else()
-        install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/OpenNewDirs.cmake ${options})
+    if(stage STREQUAL "END")
+        install(CODE [[file(CHMOD ${d88cut_new_dirs} PERMISSIONS OWNER_READ OWNER_WRITE
+            OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)]] ${options})
+        return()
     endif()
+    install(CODE "set(d88cut_dirs ${ARGN})" ${options})
+    install(CODE [[
+        set(d88cut_new_dirs "")
+        set(staged "$ENV{DESTDIR}")
+        if(staged)
+            get_filename_component(staged "${staged}" ABSOLUTE)
+        endif()
+        foreach(dir IN LISTS d88cut_dirs)
+            get_filename_component(dir "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${dir}" ABSOLUTE)
+            string(FIND "${dir}/" "${staged}/" inside)
+            while(NOT IS_DIRECTORY "${dir}" OR (staged AND inside EQUAL 0 AND
+                                                NOT dir STREQUAL staged))
+                list(APPEND d88cut_new_dirs "${dir}")
+                get_filename_component(dir "${dir}" DIRECTORY)
+                string(FIND "${dir}/" "${staged}/" inside)
+            endwhile()
+        endforeach()]] ${options})
 endfunction()
 
 set(D88CUT_MAINTAINER "The d88cut project <d88cut@example.org>" CACHE STRING
@@ -35,13 +49,13 @@ set(D88CUT_MAINTAINER "The d88cut project <d88cut@example.org>" CACHE STRING
 if(WIN32)
     set(D88CUT_INSTALLED_FILES d88cut.exe d88info.exe README.txt LICENSE.txt
         d88info.schema.json)
-    d88cut_open_new_dirs(BEGIN Unspecified .)
+    d88cut_install_dirs(BEGIN Unspecified .)
     install(TARGETS d88cut d88info RUNTIME DESTINATION .)
     configure_file(packaging/README-windows.txt README.txt @ONLY NEWLINE_STYLE CRLF)
     configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
             info/d88info.schema.json DESTINATION .)
-    d88cut_open_new_dirs(END Unspecified)
+    d88cut_install_dirs(END Unspecified)
 else()
     set(man1 ${CMAKE_INSTALL_MANDIR}/man1)
     set(doc ${CMAKE_INSTALL_DOCDIR})
@@ -51,19 +65,31 @@ else()
         ${man1}/d88cut.1.gz ${man1}/d88info.1.gz
         ${doc}/README.md ${doc}/changelog.gz ${doc}/copyright
         ${data}/d88info.schema.json)
-    d88cut_open_new_dirs(BEGIN Unspecified ${CMAKE_INSTALL_BINDIR} ${man1} ${doc} ${data})
+    d88cut_install_dirs(BEGIN Unspecified ${CMAKE_INSTALL_BINDIR} ${man1} ${doc} ${data})
     install(TARGETS d88cut d88info RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-
-    include(cmake/DebianDocs.cmake)
-    set(built ${CMAKE_CURRENT_BINARY_DIR})
-    d88cut_debian_changelog(${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md ${built}/doc/changelog
-                            "${D88CUT_MAINTAINER}" newest)
-    if(NOT newest STREQUAL PROJECT_VERSION)
-        message(WARNING "CHANGELOG.md's newest release is ${newest}, the project's version is "
-                        "${PROJECT_VERSION}: add its section before making a release")
+    # A stripped install (cmake --install --strip, and so the packages, CPACK_STRIP_FILES) drops
+    # .comment and .note too, as Debian's own packaging does: a static program carries the
+    # version strings of every library it links there, which lintian finds unneeded.
+    if(CMAKE_OBJCOPY AND NOT APPLE)
+        install(CODE "
+            if(CMAKE_INSTALL_DO_STRIP)
+                foreach(program d88cut d88info)
+                    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                        --remove-section=.note
+                        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+                        COMMAND_ERROR_IS_FATAL ANY)
+                endforeach()
+            endif()")
     endif()
-    d88cut_debian_copyright(${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${built}/doc/copyright)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS CHANGELOG.md LICENSE)
+
+    set(built ${CMAKE_CURRENT_BINARY_DIR})
+    add_custom_command(OUTPUT ${built}/doc/changelog ${built}/doc/copyright
+        COMMAND sh ${PROJECT_SOURCE_DIR}/packaging/debian-docs.sh
+                ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE
+                ${D88CUT_MAINTAINER} ${built}/doc
+        DEPENDS packaging/debian-docs.sh CHANGELOG.md LICENSE
+        COMMENT "Writing the Debian changelog and copyright"
+        VERBATIM)
 
     # The pages carry the version in their title line.
     configure_file(man/d88cut.1 man/d88cut.1 @ONLY)
@@ -84,17 +110,17 @@ else()
             VERBATIM)
         list(APPEND compressed ${output})
     endforeach()
-    add_custom_target(d88cut_compressed_docs ALL DEPENDS ${compressed})
+    add_custom_target(d88cut_compressed_docs ALL DEPENDS ${compressed} ${built}/doc/copyright)
     install(FILES ${built}/gz/d88cut.1.gz ${built}/gz/d88info.1.gz DESTINATION ${man1})
     install(FILES README.md ${built}/gz/changelog.gz ${built}/doc/copyright DESTINATION ${doc})
     install(FILES info/d88info.schema.json DESTINATION ${data})
-    d88cut_open_new_dirs(END Unspecified)
+    d88cut_install_dirs(END Unspecified)
     # For the Debian package only (cmake/Packaging.cmake): a plain install has no use for it.
     set(overrides ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
-    d88cut_open_new_dirs(BEGIN lintian ${overrides})
+    d88cut_install_dirs(BEGIN lintian ${overrides})
     install(FILES packaging/lintian-overrides DESTINATION ${overrides} RENAME ${PROJECT_NAME}
             COMPONENT lintian EXCLUDE_FROM_ALL)
-    d88cut_open_new_dirs(END lintian)
+    d88cut_install_dirs(END lintian)
 endif()
 
 if(D88CUT_TESTS)
@@ -106,7 +132,8 @@ if(D88CUT_TESTS)
             -DBUILD_DIR=${CMAKE_BINARY_DIR}
             -DPREFIX=${CMAKE_BINARY_DIR}/install-test
             -DFILES=${files}
-            -DVERSION=${PROJECT_VERSION}
+            -DVERSION=${D88CUT_VERSION}
+            -DRELEASE_VERSION=${PROJECT_VERSION}
             -DEMULATOR=${emulator}
             -DSAMPLE_SET=$<TARGET_FILE:d88-sample-set>
             -DBUILT_D88CUT=$<TARGET_FILE:d88cut>

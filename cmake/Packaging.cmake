@@ -46,16 +46,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
-# The staged programs stripped as Debian strips them, then the staged tree's modes fixed before
-# any package is made from it, whatever the builder's umask (the reason the project needs CMake
-# 3.19 at least); once made, the .tar.gz given to root whoever built it.
-if(CMAKE_OBJCOPY AND NOT WIN32 AND NOT APPLE)
-    set(CPACK_D88CUT_OBJCOPY ${CMAKE_OBJCOPY})
-endif()
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/CPackStrip.cmake
-                            ${CMAKE_CURRENT_SOURCE_DIR}/packaging/CPackModes.cmake)
+# The staged tree is installed by the rules of cmake/Install.cmake, which give it its modes and
+# strip it; once made, the .tar.gz is given to root, whoever built it.
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/CPackOwners.cmake)
-
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/packaging/CPackProjectConfig.cmake)
 
 include(CPack)

@@ -6,8 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-# A release is an optimised, static, uninstrumented build, whatever the trees were set up for.
-release=(-DCMAKE_BUILD_TYPE=Release -DD88CUT_STATIC=ON -DD88CUT_SANITIZE=OFF -DD88CUT_FUZZ=OFF)
+# A release is an optimised, static, uninstrumented build, whatever the trees were set up for,
+# and its programs and man pages show the plain version, without the commit.
+release=(-DCMAKE_BUILD_TYPE=Release -DD88CUT_STATIC=ON -DD88CUT_SANITIZE=OFF -DD88CUT_FUZZ=OFF
+    -DD88CUT_RELEASE=ON)
 
 cmake -S . -B build "${release[@]}" "$@"
 # The toolchain counts only when the tree is new: no warning for it on later runs.

@@ -21,6 +21,7 @@ baseline that fails, nothing left to run).
     tests/mutate.py --all            # the equivalent ones too
     tests/mutate.py 'table-*' scan-stop-off-by-one
     tests/mutate.py --list
+    tests/mutate.py --check          # only that every entry still applies, in a second
     tests/mutate.py -j 8 --timeout 120
 
 Standard library only (Python 3.11 or later, for tomllib).
@@ -112,9 +113,8 @@ def check_mutants(mutants: list[Mutant], root: Path) -> None:
 
 
 def source_root() -> Path:
-    out = subprocess.run(["git", "rev-parse", "--show-toplevel"], cwd=HERE, check=True,
-                         capture_output=True, text=True)
-    return Path(out.stdout.strip())
+    # The checkout the script is in; found without git, as the suite runs --check in copies too.
+    return HERE.parent
 
 
 def copy_tree(root: Path, target: Path) -> None:
@@ -194,6 +194,9 @@ def main() -> int:
                         help="also run the mutants marked equivalent, which are skipped "
                              "otherwise; each of them must survive")
     parser.add_argument("--list", action="store_true", help="list the mutants and exit")
+    parser.add_argument("--check", action="store_true",
+                        help="check that every mutant's text occurs once in its file, build "
+                             "nothing and exit (the test suite runs this)")
     parser.add_argument("--mutants", type=Path, default=DEFAULT_LIST,
                         help=f"the mutant list (default: {DEFAULT_LIST.name} beside the script)")
     parser.add_argument("--keep", action="store_true",
@@ -206,6 +209,9 @@ def main() -> int:
         root = source_root()
         # The whole list is checked even for a subset: a stale entry is reported at once.
         check_mutants(mutants, root)
+        if args.check:
+            print(f"mutate.py: all {len(mutants)} mutants apply, each text found once")
+            return 0
         if args.patterns:
             unmatched = [p for p in args.patterns
                          if not any(fnmatch.fnmatchcase(m.name, p) for m in mutants)]

@@ -68,6 +68,9 @@ check_commands() {
         cmp "$scratch/expected/$file" "$cut/$file"
     done
     local shown
+    # The plain version: a release's programs do not name the commit they were built from.
+    shown=$("$bin/d88cut" --version)
+    [ "$shown" = "d88cut $version" ] || fail "$name: d88cut --version printed '$shown'"
     shown=$("$bin/d88info" --version)
     [ "$shown" = "d88info (d88cut) $version" ] || fail "$name: d88info --version printed '$shown'"
     for page in d88cut d88info; do
