@@ -37,6 +37,10 @@ public:
     // On Windows `path` is UTF-8 (any name the system holds; see common/Utf16.h).
     bool Open(const char* path);
     std::int32_t GetDiskCount() const { return m_diskCount; }
+    // The open file, or nullptr: for a caller that reads what the reader passes over (d88info's
+    // check), so that both read one file whatever its path names by then. The reader's reads
+    // are positioned: the stream's own position is the caller's.
+    std::FILE* GetFile() const { return m_file; }
 
     // Loads disk `index`'s header. On failure no disk is selected.
     bool SelectDisk(std::int32_t index);

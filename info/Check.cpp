@@ -23,6 +23,20 @@ struct TrackSpan {
     bool pastDisk;      // it starts too near the disk's end for one header: already said
 };
 
+// The track being walked: what its records have shown so far.
+struct TrackWalk {
+    std::int32_t firstCount;
+    std::int32_t countsDiffer;
+    std::int32_t firstDiffering; // position, R and count of the first that differs
+    std::int32_t differingR;
+    std::int32_t differingCount;
+    std::set<std::uint32_t> ids;
+    std::set<std::int32_t> densities;
+    std::int32_t otherCh;
+    SectorId firstOther;
+    std::int32_t firstOtherPosition;
+};
+
 class Checker {
 public:
     Checker(D88Image& image, std::FILE* file, std::int64_t length)
@@ -49,7 +63,8 @@ private:
     void CheckHeaderFields(const DiskHeader& header, std::int64_t offset);
     std::vector<TrackSpan> CheckTrackTable(const DiskHeader& header, std::int32_t size);
     void CheckTrack(std::int32_t track, std::int64_t diskOffset, TrackSpan& span);
-    void CheckRecord(std::int32_t track, std::int32_t position, const SectorHeader& header);
+    void CheckRecord(std::int32_t track, std::int32_t position, const SectorHeader& header,
+                     TrackWalk& walk);
     void CheckSpans(std::vector<TrackSpan> spans, std::int64_t size);
 
     // The check's own reads, in blocks as the reader's: no system call per header.
@@ -60,20 +75,6 @@ private:
     std::int32_t m_disk = -1;
     std::int32_t m_listedForDisk = 0;
     std::set<std::int32_t> m_diskDensities; // of the tracks that have one density each
-    // The track being walked: what its records have shown so far.
-    struct Walk {
-        std::int32_t firstCount;
-        std::int32_t countsDiffer;
-        std::int32_t firstDiffering; // position, R and count of the first that differs
-        std::int32_t differingR;
-        std::int32_t differingCount;
-        std::set<std::uint32_t> ids;
-        std::set<std::int32_t> densities;
-        std::int32_t otherCh;
-        SectorId firstOther;
-        std::int32_t firstOtherPosition;
-    };
-    Walk m_walk{};
 };
 
 bool Checker::ReadAt(std::int64_t position, void* buffer, std::size_t size) {
@@ -108,7 +109,7 @@ void Checker::CheckHeaderFields(const DiskHeader& header, std::int64_t offset) {
             static_cast<long long>(offset + size - m_length));
     }
     const std::int32_t media = header.GetMediaType();
-    if (MediaName(media) == nullptr) {
+    if (d88::MediaTypeName(media) == nullptr) {
         Add(true, "media-type", -1, -1, -1, "unknown media type 0x%02X", media);
     }
     const std::int32_t protect = header.bytes[d88::kWriteProtectOffset];
@@ -186,8 +187,8 @@ std::vector<TrackSpan> Checker::CheckTrackTable(const DiskHeader& header, std::i
     return spans;
 }
 
-void Checker::CheckRecord(std::int32_t track, std::int32_t position, const SectorHeader& header) {
-    Walk& walk = m_walk;
+void Checker::CheckRecord(std::int32_t track, std::int32_t position, const SectorHeader& header,
+                          TrackWalk& walk) {
     const SectorId id = header.GetId();
     const std::int32_t count = header.GetSectorCount();
     if (position == 0) {
@@ -248,7 +249,7 @@ void Checker::CheckTrack(std::int32_t track, std::int64_t diskOffset, TrackSpan&
     std::int64_t positions[kMaxCheckedSectors + 1];
     const std::int32_t listed = std::min(
         m_image.ReadTrackIds(track, ids, sizeof ids, positions) / d88::kIdSize, kMaxCheckedSectors);
-    m_walk = Walk{};
+    TrackWalk walk{};
     std::int64_t at = span.start;
     bool cutOff = false;
     std::int32_t lastCount = 0;
@@ -259,7 +260,7 @@ void Checker::CheckTrack(std::int32_t track, std::int64_t diskOffset, TrackSpan&
             cutOff = true;
             break;
         }
-        CheckRecord(track, position, header);
+        CheckRecord(track, position, header, walk);
         lastCount = header.GetSectorCount();
         at = positions[position] - diskOffset + d88::kSectorHeaderSize + header.GetDataSize();
         if (diskOffset + at > m_length) {
@@ -275,7 +276,6 @@ void Checker::CheckTrack(std::int32_t track, std::int64_t diskOffset, TrackSpan&
         Add(true, "file-end", track, listed, -1, "header cut off by the end of the file");
     }
     span.end = at;
-    const Walk& walk = m_walk;
     if (walk.countsDiffer > 0) {
         if (walk.countsDiffer == 1) {
             Add(true, "sector-count-differs", track, walk.firstDiffering, walk.differingR,
@@ -377,10 +377,21 @@ void Checker::CheckChainEnd(std::int32_t diskCount, std::int64_t next, bool brok
 
 } // namespace
 
-std::vector<Implausibility> JudgeImageFile(std::FILE* file) {
+std::vector<Implausibility> WhyNotD88(std::FILE* file) {
     d88::HeaderPlausibility judged{};
     if (!d88::JudgeImageFile(file, judged)) {
-        return {}; // no disk header: the report says there are no disks
+        const std::int64_t length = GetImageFileLength(file);
+        if (length < 0 || length >= d88::kDiskHeaderSize) {
+            return {}; // a read that failed is no verdict on the file
+        }
+        char text[128];
+        if (length == 0) {
+            std::snprintf(text, sizeof text, "the file is empty");
+        } else {
+            std::snprintf(text, sizeof text, "%lld bytes, shorter than one disk header (%d bytes)",
+                          static_cast<long long>(length), d88::kDiskHeaderSize);
+        }
+        return {Implausibility{"too-short", text}};
     }
     std::vector<Implausibility> reasons;
     if (judged.IsD88()) {
@@ -411,9 +422,9 @@ CheckResult CheckImage(D88Image& image, std::FILE* file,
                        const std::vector<Implausibility>& notD88) {
     const std::int64_t length = GetImageFileLength(file);
     Checker checker(image, file, length);
-    if (!notD88.empty()) {
+    if (!notD88.empty() && image.GetDiskCount() > 0) {
         // First, since it says how to read all the rest: findings about bytes that were never
-        // a disk image.
+        // a disk image. A file with no disk header has its own finding below.
         checker.Add(true, "not-d88", -1, -1, -1, "%s", NotD88Text(notD88).c_str());
     }
     if (length < 0) {
