@@ -109,16 +109,11 @@ void ExerciseInfo() {
     if (!image.Open(g_imagePath.c_str())) {
         return;
     }
-    std::FILE* checkFile = OpenImageFile(g_imagePath.c_str());
-    if (checkFile == nullptr) {
-        std::abort();
-    }
-    const ImageReport report =
-        GatherReport(image, g_imagePath.c_str(), true, JudgeImageFile(checkFile), checkFile);
-    std::fclose(checkFile);
+    const ImageReport report = GatherReport(image, g_imagePath, true, true);
     Output out(g_discard);
-    WriteTextReport(report, out);
-    WriteJsonReport(report, out);
+    WriteTextReport(report, false, out);
+    WriteSummaryLine(report, out);
+    WriteJsonReport(report, false, out);
     if (!out.Finish()) {
         std::abort();
     }

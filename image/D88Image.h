@@ -43,7 +43,9 @@ public:
     bool Open(const char* path);
     std::int32_t GetDiskCount() const { return m_diskCount; }
     // The open file's stream, nullptr when none is open: for telling whether another name leads
-    // to this very file. Read only through the calls below.
+    // to this very file, and for a caller that reads what the reader passes over (d88info's
+    // check), so that both read one file whatever its path names by then. The reader's reads are
+    // positioned: the stream's own position is the caller's.
     std::FILE* GetFile() const { return m_file; }
 
     // Loads disk `index`'s header. On failure no disk is selected.

@@ -134,17 +134,21 @@ void DescribeFailure(const HeaderPlausibility& judged, HeaderTest test, char* te
     }
     switch (test) {
     case HeaderTest::DiskSize:
-        std::snprintf(text, size, "disk size %d in a file of %lld bytes", judged.diskSize,
+        // The header's fields as it stores them, unsigned: a "negative" size is a large one.
+        std::snprintf(text, size, "disk size %lu in a file of %lld bytes",
+                      static_cast<unsigned long>(static_cast<std::uint32_t>(judged.diskSize)),
                       static_cast<long long>(judged.fileLength));
         break;
     case HeaderTest::FirstTrack:
-        std::snprintf(text, size, "first track at offset %d", judged.firstTrack);
+        std::snprintf(text, size, "first track at offset %lu",
+                      static_cast<unsigned long>(static_cast<std::uint32_t>(judged.firstTrack)));
         break;
     case HeaderTest::TrackOrder:
         std::snprintf(text, size, "track offsets fall at track %d", judged.backTrack);
         break;
     case HeaderTest::Tracks:
-        std::snprintf(text, size, "no track in a disk of %d bytes", judged.diskSize);
+        std::snprintf(text, size, "no track in a disk of %lu bytes",
+                      static_cast<unsigned long>(static_cast<std::uint32_t>(judged.diskSize)));
         break;
     case HeaderTest::MediaType:
         std::snprintf(text, size, "unknown media type 0x%02X", judged.mediaType);

@@ -79,6 +79,20 @@ struct TrackSpan {
     bool pastDisk;      // it starts too near the disk's end for one header: already said
 };
 
+// The track being walked: what its records have shown so far.
+struct TrackWalk {
+    std::int32_t firstCount;
+    std::int32_t countsDiffer;
+    std::int32_t firstDiffering; // position, R and count of the first that differs
+    std::int32_t differingR;
+    std::int32_t differingCount;
+    std::set<std::uint32_t> ids;
+    std::set<std::int32_t> densities;
+    std::int32_t otherCh;
+    SectorId firstOther;
+    std::int32_t firstOtherPosition;
+};
+
 class Checker {
 public:
     Checker(std::FILE* file, std::int64_t length) : m_blocks(file, length), m_length(length) {}
@@ -102,7 +116,8 @@ private:
     void CheckHeaderFields(const DiskHeader& header, std::int64_t offset);
     std::vector<TrackSpan> CheckTrackTable(const DiskHeader& header, std::int32_t size);
     void CheckTrack(std::int32_t track, std::int64_t diskOffset, TrackSpan& span);
-    void CheckRecord(std::int32_t track, std::int32_t position, const SectorHeader& header);
+    void CheckRecord(std::int32_t track, std::int32_t position, const SectorHeader& header,
+                     TrackWalk& walk);
     void CheckSpans(std::vector<TrackSpan> spans, std::int64_t size);
 
     KeptBlocks m_blocks;
@@ -111,20 +126,6 @@ private:
     std::int32_t m_disk = -1;
     std::int32_t m_listedForDisk = 0;
     std::set<std::int32_t> m_diskDensities; // of the tracks that have one density each
-    // The track being walked: what its records have shown so far.
-    struct Walk {
-        std::int32_t firstCount;
-        std::int32_t countsDiffer;
-        std::int32_t firstDiffering; // position, R and count of the first that differs
-        std::int32_t differingR;
-        std::int32_t differingCount;
-        std::set<std::uint32_t> ids;
-        std::set<std::int32_t> densities;
-        std::int32_t otherCh;
-        SectorId firstOther;
-        std::int32_t firstOtherPosition;
-    };
-    Walk m_walk{};
 };
 
 bool Checker::ReadAt(std::int64_t position, void* buffer, std::size_t size) {
@@ -236,8 +237,8 @@ std::vector<TrackSpan> Checker::CheckTrackTable(const DiskHeader& header, std::i
     return spans;
 }
 
-void Checker::CheckRecord(std::int32_t track, std::int32_t position, const SectorHeader& header) {
-    Walk& walk = m_walk;
+void Checker::CheckRecord(std::int32_t track, std::int32_t position, const SectorHeader& header,
+                          TrackWalk& walk) {
     const SectorId id = header.GetId();
     const std::int32_t count = header.GetSectorCount();
     if (position == 0) {
@@ -307,13 +308,13 @@ void Checker::CheckTrack(std::int32_t track, std::int64_t diskOffset, TrackSpan&
             break;
         }
     }
-    m_walk = Walk{};
+    TrackWalk walk{};
     std::int64_t at = span.start;
     bool cutOff = false;
     std::int32_t lastCount = 0;
     for (std::int32_t position = 0; position < listed; ++position) {
         const SectorHeader& header = headers[position];
-        CheckRecord(track, position, header);
+        CheckRecord(track, position, header, walk);
         lastCount = header.GetSectorCount();
         at = positions[position] - diskOffset + d88::kSectorHeaderSize + header.GetDataSize();
         if (diskOffset + at > m_length) {
@@ -329,7 +330,6 @@ void Checker::CheckTrack(std::int32_t track, std::int64_t diskOffset, TrackSpan&
         Add(true, "file-end", track, listed, -1, "header cut off by the end of the file");
     }
     span.end = at;
-    const Walk& walk = m_walk;
     if (walk.countsDiffer > 0) {
         if (walk.countsDiffer == 1) {
             Add(true, "sector-count-differs", track, walk.firstDiffering, walk.differingR,
@@ -431,10 +431,21 @@ void Checker::CheckChainEnd(std::int32_t diskCount, std::int64_t next, bool brok
 
 } // namespace
 
-std::vector<Implausibility> JudgeImageFile(std::FILE* file) {
+std::vector<Implausibility> WhyNotD88(std::FILE* file) {
     d88::HeaderPlausibility judged{};
     if (!d88::JudgeImageFile(file, judged)) {
-        return {}; // no disk header: the report says there are no disks
+        const std::int64_t length = GetImageFileLength(file);
+        if (length < 0 || length >= d88::kDiskHeaderSize) {
+            return {}; // a read that failed is no verdict on the file
+        }
+        char text[128];
+        if (length == 0) {
+            std::snprintf(text, sizeof text, "the file is empty");
+        } else {
+            std::snprintf(text, sizeof text, "%lld bytes, shorter than one disk header (%d bytes)",
+                          static_cast<long long>(length), d88::kDiskHeaderSize);
+        }
+        return {Implausibility{"too-short", text}};
     }
     std::vector<Implausibility> reasons;
     if (judged.IsD88()) {
@@ -465,9 +476,9 @@ CheckResult CheckImage(D88Image& image, std::FILE* file,
                        const std::vector<Implausibility>& notD88) {
     const std::int64_t length = GetImageFileLength(file);
     Checker checker(file, length);
-    if (!notD88.empty()) {
+    if (!notD88.empty() && image.GetDiskCount() > 0) {
         // First, since it says how to read all the rest: findings about bytes that were never
-        // a disk image.
+        // a disk image. A file with no disk header has its own finding below.
         checker.Add(true, "not-d88", -1, -1, -1, "%s", NotD88Text(notD88).c_str());
     }
     if (length < 0) {

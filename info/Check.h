@@ -10,12 +10,14 @@
 // header's fields, the track table and every track's sector records. Work and findings are
 // bounded whatever the file holds: at most kMaxCheckedSectors records a track,
 // kMaxListedFindings findings listed a disk.
-// `notD88`: what JudgeImageFile found, the first finding when it is not empty.
+// `notD88`: what WhyNotD88 found, the first finding when it is not empty (a file with no disk
+// header has a finding of its own).
 CheckResult CheckImage(D88Image& image, std::FILE* file, const std::vector<Implausibility>& notD88);
 
-// Puts the first disk header of the file read through `file` to the tests of D88Plausibility.h:
-// the reasons why it is not a D88 image, or none.
-std::vector<Implausibility> JudgeImageFile(std::FILE* file);
+// Why the file read through `file` is not a D88 image, or nothing when it is: too short to hold
+// one disk header (empty, or fewer bytes than one), or a first disk header that fails the tests
+// of D88Plausibility.h.
+std::vector<Implausibility> WhyNotD88(std::FILE* file);
 // "not a D88 image: REASON; REASON", the strongest three, in the words both renderings and the
 // check use.
 std::string NotD88Text(const std::vector<Implausibility>& reasons);

@@ -4,6 +4,7 @@
 #include "DiskSet.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <unordered_map>
@@ -95,21 +96,53 @@ std::vector<FileInfo> GatherDiskAFiles(D88Image& image) {
     return infos;
 }
 
-// What d88cut does with the selected disk; sets walkEnd when its walk ends here.
-void GatherVerdict(D88Image& image, DiskInfo& disk) {
+// What d88cut does with the selected disk.
+DiskVerdict GatherVerdict(D88Image& image) {
+    DiskVerdict verdict{};
+    verdict.walkEnd = -1;
     ReadRun(image, idsector::kTrack, idsector::kCylinder, idsector::kHead, idsector::kRecord,
-            idsector::kSizeCode, idsector::kLength, disk.idFlags);
+            idsector::kSizeCode, idsector::kLength, verdict.idFlags);
     if (ReadIdentificationSector(image, g_scratch) == 0) {
-        disk.verdict = Verdict::IdUnreadable;
-        disk.idFailure = WhyIdUnreadable(image, disk.idStored);
-        return;
+        verdict.verdict = Verdict::IdUnreadable;
+        verdict.idFailure = WhyIdUnreadable(image, verdict.idStored);
+        return verdict;
     }
-    disk.signature[0] = g_scratch[0];
-    disk.signature[1] = g_scratch[1];
+    verdict.signature[0] = g_scratch[0];
+    verdict.signature[1] = g_scratch[1];
     const int index = SignatureDiskIndex(g_scratch);
-    disk.verdict = index >= 0 ? kSetVerdicts[index] : Verdict::NoSignature;
+    verdict.verdict = index >= 0 ? kSetVerdicts[index] : Verdict::NoSignature;
     if (index == kDiskA) {
-        disk.files = GatherDiskAFiles(image);
+        verdict.files = GatherDiskAFiles(image);
+    }
+    return verdict;
+}
+
+// The check's finding for each file of Disk A that d88cut does not cut in full: the set will
+// not come out whole, though d88cut's status is 0 by design.
+void AddUncutFiles(const ImageReport& report, CheckResult& check) {
+    for (const DiskInfo& disk : report.disks) {
+        if (disk.sameAs >= 0) {
+            continue; // that disk's findings stand once
+        }
+        for (const FileInfo& file : disk.d88cut.files) {
+            if (file.result == FileResult::Cut) {
+                continue;
+            }
+            char text[160];
+            if (file.result == FileResult::Short) {
+                std::snprintf(text, sizeof text,
+                              "Disk A file %s not cut in full: only %d of %d bytes readable",
+                              file.name.c_str(), file.readable, file.wanted);
+            } else {
+                std::snprintf(text, sizeof text,
+                              "Disk A file %s not cut in full: its first sector (track %d C %d "
+                              "H %d R %d) unreadable",
+                              file.name.c_str(), file.track, file.c, file.h, file.r);
+            }
+            check.findings.push_back(
+                Finding{true, "disk-a-file-not-cut", disk.index, -1, -1, -1, text});
+            ++check.anomalies;
+        }
     }
 }
 
@@ -174,26 +207,24 @@ std::vector<TrackIds> GatherTracks(D88Image& image, std::int32_t disk, ListedRec
 
 } // namespace
 
-ImageReport GatherReport(D88Image& image, const char* path, bool tracks,
-                         std::vector<Implausibility> notD88, std::FILE* checkFile) {
+ImageReport GatherReport(D88Image& image, const std::string& path, bool tracks, bool check) {
     ImageReport report;
     report.path = path;
-    report.notD88 = std::move(notD88);
+    report.notD88 = WhyNotD88(image.GetFile());
     report.diskCount = image.GetDiskCount();
     report.tracksListed = tracks;
-    report.checked = checkFile != nullptr;
+    report.checked = check;
     std::int32_t walkEnd = -1; // the disk at which d88cut's walk ends, if it does
     ListedRecords listed;
     for (std::int32_t index = 0; index < report.diskCount; ++index) {
         DiskInfo disk{};
         disk.index = index;
         disk.sameAs = -1;
-        disk.walkEnd = -1;
         // As d88cut's walk: the same selection and geometry, then the same lookups.
         disk.headerRead = SelectForWalk(image, index);
         if (disk.headerRead) {
             disk.offset = image.GetDiskOffset();
-            disk.size = image.GetDiskSize();
+            disk.size = static_cast<std::uint32_t>(image.GetDiskSize());
             disk.mediaType = image.GetMediaType();
             disk.name = image.GetDiskName();
             disk.tracksPresent = CountPresentTracks(image);
@@ -207,20 +238,14 @@ ImageReport GatherReport(D88Image& image, const char* path, bool tracks,
             }
         }
         if (walkEnd >= 0) {
-            disk.verdict = Verdict::NotReached;
-            disk.walkEnd = walkEnd;
+            disk.d88cut.verdict = Verdict::NotReached;
+            disk.d88cut.walkEnd = walkEnd;
         } else if (disk.sameAs >= 0) {
-            const DiskInfo& same = report.disks[static_cast<std::size_t>(disk.sameAs)];
-            disk.verdict = same.verdict;
-            std::memcpy(disk.signature, same.signature, sizeof disk.signature);
-            disk.idFailure = same.idFailure;
-            disk.idStored = same.idStored;
-            disk.idFlags = same.idFlags;
-            disk.files = same.files;
+            disk.d88cut = report.disks[static_cast<std::size_t>(disk.sameAs)].d88cut;
         } else {
-            GatherVerdict(image, disk);
+            disk.d88cut = GatherVerdict(image);
         }
-        if (disk.verdict == Verdict::IdUnreadable) {
+        if (disk.d88cut.verdict == Verdict::IdUnreadable) {
             walkEnd = index;
         }
         disk.tracksListed = tracks && disk.headerRead;
@@ -229,8 +254,9 @@ ImageReport GatherReport(D88Image& image, const char* path, bool tracks,
         }
         report.disks.push_back(std::move(disk));
     }
-    if (checkFile != nullptr) {
-        report.check = CheckImage(image, checkFile, report.notD88);
+    if (check) {
+        report.check = CheckImage(image, image.GetFile(), report.notD88);
+        AddUncutFiles(report, report.check);
     }
     return report;
 }

@@ -2,6 +2,7 @@
 
 #include "Check.h"
 #include "D88Format.h"
+#include "D88Plausibility.h"
 #include "JsonWriter.h"
 #include "ShiftJis.h"
 
@@ -122,7 +123,7 @@ void WriteFiles(JsonWriter& json, const std::vector<FileInfo>& files) {
     json.EndArray();
 }
 
-void WriteVerdict(JsonWriter& json, const DiskInfo& disk) {
+void WriteVerdict(JsonWriter& json, const DiskVerdict& disk) {
     json.Key("d88cut");
     json.BeginObject();
     json.Member("verdict", VerdictKey(disk.verdict));
@@ -189,9 +190,13 @@ void WriteDisk(JsonWriter& json, const DiskInfo& disk, bool tracks) {
     json.Member("index", disk.index);
     json.Member("header_read", disk.headerRead);
     OptionalNumber(json, "offset", disk.headerRead, disk.offset);
-    OptionalNumber(json, "size", disk.headerRead, disk.size);
+    if (disk.headerRead) {
+        json.Member("size", std::int64_t{disk.size});
+    } else {
+        json.NullMember("size");
+    }
     OptionalNumber(json, "media_type", disk.headerRead, disk.mediaType);
-    OptionalString(json, "media", disk.headerRead ? MediaName(disk.mediaType) : nullptr);
+    OptionalString(json, "media", disk.headerRead ? d88::MediaTypeName(disk.mediaType) : nullptr);
     json.Key("name");
     if (disk.headerRead) {
         json.BeginObject();
@@ -204,7 +209,7 @@ void WriteDisk(JsonWriter& json, const DiskInfo& disk, bool tracks) {
     }
     OptionalNumber(json, "tracks_present", disk.headerRead, disk.tracksPresent);
     OptionalNumber(json, "same_offset_as", disk.sameAs >= 0, disk.sameAs);
-    WriteVerdict(json, disk);
+    WriteVerdict(json, disk.d88cut);
     if (tracks) {
         if (disk.tracksListed) {
             WriteTracks(json, disk);
@@ -240,8 +245,8 @@ void WriteCheck(JsonWriter& json, const CheckResult& check) {
 
 } // namespace
 
-void WriteJsonReport(const ImageReport& report, Output& out) {
-    JsonWriter json(out);
+void WriteJsonReport(const ImageReport& report, bool oneLine, Output& out) {
+    JsonWriter json(out, oneLine);
     json.BeginObject();
     // First, so that a program knows what it reads before it reads it.
     json.Member("format_version", kFormatVersion);

@@ -3,5 +3,6 @@
 #include "Model.h"
 #include "Output.h"
 
-// The report as one JSON document; its schema is in the README and the man page.
-void WriteJsonReport(const ImageReport& report, Output& out);
+// The report as one JSON document (info/d88info.schema.json), ended by a line feed: indented,
+// or with `oneLine` all on one line, as JSON Lines holds one document a line.
+void WriteJsonReport(const ImageReport& report, bool oneLine, Output& out);

@@ -3,6 +3,9 @@
 #include "Utf8.h"
 
 void JsonWriter::Indent() {
+    if (m_oneLine) {
+        return;
+    }
     m_out.Put('\n');
     for (std::size_t level = 0; level < m_hasItems.size(); ++level) {
         m_out.Put("  ");
@@ -57,7 +60,7 @@ void JsonWriter::EndArray() {
 void JsonWriter::Key(const char* key) {
     BeforeValue();
     WriteString(key);
-    m_out.Put(": ");
+    m_out.Put(m_oneLine ? ":" : ": ");
     m_afterKey = true;
 }
 

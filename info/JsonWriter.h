@@ -1,6 +1,6 @@
 // A small JSON writer: objects, arrays, strings, integers, booleans and null, indented two
-// spaces a level. Strings are taken as UTF-8; a byte that is not part of valid UTF-8 is written
-// as U+FFFD, so the document is always valid JSON whatever it is given.
+// spaces a level, or all on one line. Strings are taken as UTF-8; a byte that is not part of valid
+// UTF-8 is written as U+FFFD, so the document is always valid JSON whatever it is given.
 #pragma once
 
 #include "Output.h"
@@ -11,7 +11,7 @@
 
 class JsonWriter {
 public:
-    explicit JsonWriter(Output& out) : m_out(out) {}
+    explicit JsonWriter(Output& out, bool oneLine = false) : m_out(out), m_oneLine(oneLine) {}
 
     void BeginObject();
     void EndObject();
@@ -44,6 +44,7 @@ private:
     void WriteString(const std::string& text);
 
     Output& m_out;
+    bool m_oneLine;
     std::vector<bool> m_hasItems; // per open level: whether it has a member or element yet
     bool m_afterKey = false;
 };

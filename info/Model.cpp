@@ -1,7 +1,5 @@
 #include "Model.h"
 
-#include "D88Plausibility.h"
-
 #include <cstdio>
 
 const char* StatusName(std::int32_t status) {
@@ -21,10 +19,6 @@ const char* StatusName(std::int32_t status) {
     default:
         return nullptr;
     }
-}
-
-const char* MediaName(std::int32_t type) {
-    return d88::MediaTypeName(type);
 }
 
 std::string FlagText(const SectorFlag& flag) {

@@ -57,16 +57,8 @@ struct TrackIds {
     ListedAt listedAt; // with stopped
 };
 
-struct DiskInfo {
-    std::int32_t index;
-    bool headerRead;
-    std::int32_t offset;
-    std::int32_t size;
-    std::int32_t mediaType;
-    std::string name; // the name's bytes, up to 16
-    std::int32_t tracksPresent;
-    std::int32_t sameAs; // an earlier disk at the same offset, or -1
-
+// What d88cut does with a disk, as its walk meets it.
+struct DiskVerdict {
     Verdict verdict;
     std::uint8_t signature[2]; // the identification sector's first bytes, when it was read
     IdFailure idFailure;
@@ -74,6 +66,19 @@ struct DiskInfo {
     std::int32_t walkEnd;  // with NotReached: the disk where d88cut's walk ends
     std::vector<SectorFlag> idFlags;
     std::vector<FileInfo> files; // Disk A's files
+};
+
+struct DiskInfo {
+    std::int32_t index;
+    bool headerRead;
+    std::int32_t offset;
+    std::uint32_t size; // as the header stores it: unsigned
+    std::int32_t mediaType;
+    std::string name; // the name's bytes, up to 16
+    std::int32_t tracksPresent;
+    std::int32_t sameAs; // an earlier disk at the same offset, or -1
+
+    DiskVerdict d88cut;
 
     bool tracksListed; // --tracks: the tracks below, unless sameAs says where they are
     std::vector<TrackIds> tracks;
@@ -107,7 +112,7 @@ struct Implausibility {
 struct ImageReport {
     std::string path;
     // Why the file is not a D88 image, strongest first; empty when its first disk header is
-    // plausible as one, or when it holds no header at all (disks: 0 says that).
+    // plausible as one. A file too short for one disk header is not one either.
     std::vector<Implausibility> notD88;
     std::int32_t diskCount;
     std::vector<DiskInfo> disks;
@@ -119,8 +124,6 @@ struct ImageReport {
 // "data CRC error" and the other status codes D88 writers take from the PC-98 BIOS, or nullptr
 // for a code without a name.
 const char* StatusName(std::int32_t status);
-// "2D", "2DD", ... for the media types of the format, or nullptr.
-const char* MediaName(std::int32_t type);
 // What a flagged sector's header says, in words: "data CRC error", "deleted mark", ...; both
 // renderings show it.
 std::string FlagText(const SectorFlag& flag);

@@ -2,19 +2,79 @@
 
 #include "Check.h"
 #include "D88Format.h"
+#include "D88Plausibility.h"
 #include "DiskSet.h"
 #include "Escape.h"
+#include "ShiftJis.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <utility>
 
 namespace {
 
-void WriteName(const std::string& name, Output& out) {
+// Writes whole lines, each after the prefix: the report's pieces are formatted here and go to
+// the stream a line at a time.
+class Lines {
+public:
+    Lines(Output& out, std::string prefix) : m_out(out), m_prefix(std::move(prefix)) {}
+    ~Lines() { Emit(); }
+    Lines(const Lines&) = delete;
+    Lines& operator=(const Lines&) = delete;
+
+    void Put(const std::string& text) { Add(text.data(), text.size()); }
+    void Put(const char* text) { Add(text, std::strlen(text)); }
+    void Put(char ch) { Add(&ch, 1); }
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    void
+    Printf(const char* format, ...) {
+        std::va_list args;
+        va_start(args, format);
+        std::va_list again;
+        va_copy(again, args);
+        const int length = std::vsnprintf(nullptr, 0, format, args);
+        va_end(args);
+        if (length > 0) {
+            std::string text(static_cast<std::size_t>(length) + 1, '\0');
+            std::vsnprintf(&text[0], text.size(), format, again);
+            Add(text.data(), static_cast<std::size_t>(length));
+        }
+        va_end(again);
+    }
+
+private:
+    void Add(const char* text, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) {
+            m_line += text[i];
+            if (text[i] == '\n') {
+                Emit();
+            }
+        }
+    }
+    void Emit() {
+        if (!m_line.empty()) {
+            m_out.Put(m_prefix);
+            m_out.Put(m_line);
+            m_line.clear();
+        }
+    }
+
+    Output& m_out;
+    std::string m_prefix;
+    std::string m_line;
+};
+
+void WriteName(const std::string& name, Lines& out) {
     out.Put('"'); // so that leading or trailing spaces show
-    WriteEscaped(name, out);
+    out.Put(DiskNameText(name));
     out.Put('"');
 }
 
-void WriteIdFailure(const DiskInfo& disk, Output& out) {
-    switch (disk.idFailure) {
+void WriteIdFailure(const DiskInfo& disk, Lines& out) {
+    switch (disk.d88cut.idFailure) {
     case IdFailure::HeaderUnreadable:
         out.Put("its disk header cannot be read");
         break;
@@ -27,20 +87,20 @@ void WriteIdFailure(const DiskInfo& disk, Output& out) {
         break;
     case IdFailure::TooFewBytes:
     case IdFailure::None:
-        out.Printf("only %d of %d bytes stored", disk.idStored, idsector::kLength);
+        out.Printf("only %d of %d bytes stored", disk.d88cut.idStored, idsector::kLength);
         break;
     }
 }
 
 void WriteFlags(std::int32_t disk, const char* what, const std::vector<SectorFlag>& flags,
-                Output& out) {
+                Lines& out) {
     for (const SectorFlag& flag : flags) {
         out.Printf("disk %d: d88cut: %s: track %d R %d: %s\n", disk, what, flag.track, flag.r,
                    FlagText(flag).c_str());
     }
 }
 
-void WriteFile(std::int32_t disk, const FileInfo& file, Output& out) {
+void WriteFile(std::int32_t disk, const FileInfo& file, Lines& out) {
     out.Printf("disk %d: d88cut: %s: ", disk, file.name.c_str());
     switch (file.result) {
     case FileResult::Cut:
@@ -57,11 +117,12 @@ void WriteFile(std::int32_t disk, const FileInfo& file, Output& out) {
     WriteFlags(disk, file.name.c_str(), file.flags, out);
 }
 
-void WriteVerdict(const DiskInfo& disk, Output& out) {
+void WriteVerdict(const DiskInfo& disk, Lines& out) {
     const std::int32_t index = disk.index;
-    switch (disk.verdict) {
+    switch (disk.d88cut.verdict) {
     case Verdict::NotReached:
-        out.Printf("disk %d: d88cut: not reached, its walk ends at disk %d\n", index, disk.walkEnd);
+        out.Printf("disk %d: d88cut: not reached, its walk ends at disk %d\n", index,
+                   disk.d88cut.walkEnd);
         return;
     case Verdict::IdUnreadable:
         out.Printf("disk %d: d88cut: identification sector unreadable (", index);
@@ -70,26 +131,27 @@ void WriteVerdict(const DiskInfo& disk, Output& out) {
         break;
     case Verdict::NoSignature:
         out.Printf("disk %d: d88cut: no known signature (sector begins %02X %02X)\n", index,
-                   disk.signature[0], disk.signature[1]);
+                   disk.d88cut.signature[0], disk.d88cut.signature[1]);
         break;
     case Verdict::DiskA:
     case Verdict::DiskB:
     case Verdict::DiskC:
-        out.Printf("disk %d: d88cut: Disk %c\n", index, static_cast<char>(disk.signature[1]));
+        out.Printf("disk %d: d88cut: Disk %c\n", index,
+                   static_cast<char>(disk.d88cut.signature[1]));
         break;
     }
-    WriteFlags(index, "identification sector", disk.idFlags, out);
-    for (const FileInfo& file : disk.files) {
+    WriteFlags(index, "identification sector", disk.d88cut.idFlags, out);
+    for (const FileInfo& file : disk.d88cut.files) {
         WriteFile(index, file, out);
     }
 }
 
-void WriteTrack(const TrackIds& track, Output& out) {
+void WriteTrack(std::int32_t disk, const TrackIds& track, Lines& out) {
     const auto count = static_cast<std::int32_t>(track.ids.size() / d88::kIdSize);
     const ListedAt& at = track.listedAt;
     if (track.stopped && count == 0) {
         const bool several = track.lastTrack != track.track;
-        out.Printf("%d", track.track);
+        out.Printf("disk %d: track%s %d", disk, several ? "s" : "", track.track);
         if (several) {
             out.Printf(" to %d", track.lastTrack);
         }
@@ -103,9 +165,11 @@ void WriteTrack(const TrackIds& track, Output& out) {
         return;
     }
     if (track.cut || track.stopped) {
-        out.Printf("%d: more than %d sector%s:", track.track, count, count == 1 ? "" : "s");
+        out.Printf("disk %d: track %d: more than %d sector%s:", disk, track.track, count,
+                   count == 1 ? "" : "s");
     } else {
-        out.Printf("%d: %d sector%s:", track.track, count, count == 1 ? "" : "s");
+        out.Printf("disk %d: track %d: %d sector%s:", disk, track.track, count,
+                   count == 1 ? "" : "s");
     }
     for (std::int32_t i = 0; i < count; ++i) {
         const std::uint8_t* id = track.ids.data() + d88::kIdSize * i;
@@ -141,12 +205,12 @@ void WriteTrack(const TrackIds& track, Output& out) {
     out.Put('\n');
 }
 
-void WriteDisk(const DiskInfo& disk, Output& out) {
+void WriteDisk(const DiskInfo& disk, Lines& out) {
     const std::int32_t index = disk.index;
     if (disk.headerRead) {
         out.Printf("disk %d: offset %d\n", index, disk.offset);
-        out.Printf("disk %d: size %d\n", index, disk.size);
-        const char* media = MediaName(disk.mediaType);
+        out.Printf("disk %d: size %u\n", index, static_cast<unsigned>(disk.size));
+        const char* media = d88::MediaTypeName(disk.mediaType);
         out.Printf("disk %d: media type 0x%02X%s%s\n", index, disk.mediaType,
                    media != nullptr ? " " : "", media != nullptr ? media : "");
         out.Printf("disk %d: name ", index);
@@ -166,11 +230,25 @@ void WriteDisk(const DiskInfo& disk, Output& out) {
     }
     out.Printf("disk %d: tracks:\n", index);
     for (const TrackIds& track : disk.tracks) {
-        WriteTrack(track, out);
+        WriteTrack(index, track, out);
     }
 }
 
-void WriteCheck(const CheckResult& check, Output& out) {
+// "anomaly: disk 0: track 5: sector 3 (R 4): " for a finding.
+std::string FindingPlace(const Finding& finding) {
+    std::string place = finding.anomaly ? "anomaly: " : "note: ";
+    place += finding.disk >= 0 ? "disk " + std::to_string(finding.disk) + ": " : "image: ";
+    if (finding.track >= 0) {
+        place += "track " + std::to_string(finding.track) + ": ";
+    }
+    if (finding.position >= 0) {
+        place += "sector " + std::to_string(finding.position);
+        place += finding.r >= 0 ? " (R " + std::to_string(finding.r) + "): " : ": ";
+    }
+    return place;
+}
+
+void WriteCheck(const CheckResult& check, Lines& out) {
     for (const Finding& finding : check.findings) {
         out.Printf("check: %s%s\n", FindingPlace(finding).c_str(), finding.text.c_str());
     }
@@ -185,37 +263,88 @@ void WriteCheck(const CheckResult& check, Output& out) {
 
 } // namespace
 
-void WriteEscaped(const std::string& bytes, Output& out) {
-    out.PutShiftJis(EscapeText(bytes, TextKind::ShiftJis).c_str());
+std::string DiskNameText(const std::string& bytes) {
+    // What the escaping leaves is ASCII and whole characters of code page 932, which decode.
+    const std::string escaped = EscapeText(bytes, TextKind::ShiftJis);
+    return ShiftJisToUtf8(reinterpret_cast<const std::uint8_t*>(escaped.data()), escaped.size());
 }
 
-std::string FindingPlace(const Finding& finding) {
-    std::string place = finding.anomaly ? "anomaly: " : "note: ";
-    place += finding.disk >= 0 ? "disk " + std::to_string(finding.disk) + ": " : "image: ";
-    if (finding.track >= 0) {
-        place += "track " + std::to_string(finding.track) + ": ";
-    }
-    if (finding.position >= 0) {
-        place += "sector " + std::to_string(finding.position);
-        place += finding.r >= 0 ? " (R " + std::to_string(finding.r) + "): " : ": ";
-    }
-    return place;
-}
-
-void WriteTextReport(const ImageReport& report, Output& out) {
-    out.Put("image: ");
+void WriteTextReport(const ImageReport& report, bool prefixed, Output& out) {
     // The path is the system's text, shown as typed; only what could drive the terminal, and
     // bytes that are no UTF-8, are escaped.
-    out.Put(EscapeText(report.path, TextKind::System));
-    out.Put('\n');
+    const std::string path = EscapeText(report.path, TextKind::System);
+    out.Put("image: " + path + "\n");
+    Lines lines(out, prefixed ? path + ": " : std::string());
     if (!report.notD88.empty()) {
-        out.Printf("%s\n", NotD88Text(report.notD88).c_str());
-    }
-    out.Printf("disks: %d\n", report.diskCount);
-    for (const DiskInfo& disk : report.disks) {
-        WriteDisk(disk, out);
+        // The reader still makes a disk of the first 688 bytes, but it is none: what it says
+        // would be fields read from other data. --json has them, for who wants to see.
+        lines.Printf("%s\n", NotD88Text(report.notD88).c_str());
+    } else {
+        lines.Printf("disks: %d\n", report.diskCount);
+        for (const DiskInfo& disk : report.disks) {
+            WriteDisk(disk, lines);
+        }
     }
     if (report.checked) {
-        WriteCheck(report.check, out);
+        WriteCheck(report.check, lines);
     }
+}
+
+void WriteSummaryLine(const ImageReport& report, Output& out) {
+    out.Put(EscapeText(report.path, TextKind::System) + ": ");
+    Lines line(out, std::string());
+    if (!report.notD88.empty()) {
+        line.Put(NotD88Text(report.notD88));
+    } else {
+        line.Printf("D88 image, %d disk%s", report.diskCount, report.diskCount == 1 ? "" : "s");
+        const char* separator = ": ";
+        std::int32_t diskACount = 0;
+        for (const DiskInfo& disk : report.disks) {
+            const Verdict verdict = disk.d88cut.verdict;
+            if (verdict == Verdict::DiskA || verdict == Verdict::DiskB ||
+                verdict == Verdict::DiskC) {
+                line.Printf("%sDisk %c (disk %d)", separator,
+                            static_cast<char>(disk.d88cut.signature[1]), disk.index);
+                separator = ", ";
+                diskACount += verdict == Verdict::DiskA && disk.sameAs < 0 ? 1 : 0;
+            }
+        }
+        if (*separator == ':') {
+            line.Put(", no disk of the set");
+        }
+        for (const DiskInfo& disk : report.disks) {
+            if (disk.d88cut.verdict == Verdict::IdUnreadable) {
+                line.Printf("; d88cut's walk ends at disk %d (identification sector unreadable)",
+                            disk.index);
+            }
+            if (disk.d88cut.verdict != Verdict::DiskA || disk.sameAs >= 0) {
+                continue;
+            }
+            line.Put("; Disk A");
+            if (diskACount > 1) {
+                line.Printf(" (disk %d)", disk.index);
+            }
+            const char* next = " not cut in full: ";
+            for (const FileInfo& file : disk.d88cut.files) {
+                if (file.result == FileResult::Short) {
+                    line.Printf("%s%s only %d of %d bytes readable", next, file.name.c_str(),
+                                file.readable, file.wanted);
+                } else if (file.result == FileResult::FirstSectorUnreadable) {
+                    line.Printf("%s%s first sector unreadable", next, file.name.c_str());
+                } else {
+                    continue;
+                }
+                next = ", ";
+            }
+            if (*next != ',') {
+                line.Put(" cut in full");
+            }
+        }
+    }
+    if (report.checked) {
+        const CheckResult& check = report.check;
+        line.Printf("; check: %d anomal%s, %d note%s", check.anomalies,
+                    check.anomalies == 1 ? "y" : "ies", check.notes, check.notes == 1 ? "" : "s");
+    }
+    line.Put('\n');
 }

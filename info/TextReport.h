@@ -5,11 +5,16 @@
 
 #include <string>
 
-// The report as text, one fact per line, every line about a disk beginning "disk N:".
-void WriteTextReport(const ImageReport& report, Output& out);
+// The report as UTF-8 text, one fact per line: the image line first, then every line about a
+// disk beginning "disk N:". With `prefixed` (a run over several images), every line after the
+// image line begins with the image's path and ": ", so that each line of a long run, grepped
+// alone, still says which image it is about.
+void WriteTextReport(const ImageReport& report, bool prefixed, Output& out);
 
-// Writes a disk's name, escaped as Shift_JIS text (Escape.h), as d88cut's own messages are
-// written: Shift_JIS bytes, or UTF-8 at a terminal that shows UTF-8.
-void WriteEscaped(const std::string& bytes, Output& out);
-// "anomaly: disk 0: track 5: sector 3 (R 4): " for a finding.
-std::string FindingPlace(const Finding& finding);
+// What a run over many images says of each: one line, "PATH: " and what the image is.
+void WriteSummaryLine(const ImageReport& report, Output& out);
+
+// A disk's name as UTF-8 text: decoded from Shift_JIS (code page 932), with what
+// EscapeText(TextKind::ShiftJis) escapes (controls, bytes that are no character, quote and
+// backslash) escaped first, so that the text reads the same in every stream.
+std::string DiskNameText(const std::string& bytes);

@@ -1,104 +1,136 @@
-// d88info: shows what a D88 image holds and what d88cut does with each of its disks; checks the
-// image's structure; as text or as JSON.
+// d88info: shows what D88 images hold and what d88cut does with each of their disks; checks
+// their structure; as text, as JSON or one line an image. The run in its order: the command line
+// is parsed, then each image is opened, gathered and rendered in turn, and the worst image's
+// status is the run's.
 #include "Arguments.h"
-#include "Check.h"
 #include "D88Image.h"
 #include "Escape.h"
 #include "Gather.h"
-#include "ImageFile.h"
 #include "JsonReport.h"
 #include "Output.h"
 #include "Reason.h"
 #include "TextReport.h"
 #include "Utf16.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <new>
-#include <utility>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kUsage[] = "Usage: d88info [--tracks] [--check] [--json] IMAGE\n";
+constexpr char kUsage[] = "Usage: d88info [-s] [-r] [--tracks] [--check] [--json] [--] IMAGE...\n";
 constexpr char kHelp[] =
-    "Shows every disk of a D88 image: its offset, size, media type, name and tracks, and what\n"
-    "d88cut does with it (Disk A, B or C of the set, no signature, or where its walk ends),\n"
-    "with every sector it reads whose header reports an error, a deleted mark or an odd size.\n"
-    "  --tracks  also list every present track's sector IDs in stored order\n"
-    "  --check   also check the whole file's structure: one line per anomaly or note, then\n"
-    "            a count; exit status 2 when an anomaly was found, 0 when only notes\n"
-    "  --json    write the report as one JSON document (schema: man d88info)\n"
-    "  -h, --help     show this text\n"
-    "  -V, --version  show the version\n";
+    "Shows every disk of each D88 image: its offset, size, media type, name and tracks, and\n"
+    "what d88cut does with it (Disk A, B or C of the set, no signature, or where its walk\n"
+    "ends), with every sector it reads whose header reports an error, a deleted mark or an odd\n"
+    "size. With several images (or -r) every line after an image's first begins with its path.\n"
+    "  -s, --summary    one line an image: what it is, its disks of the set, whether d88cut\n"
+    "                   cuts all of Disk A; then a count line when there are several\n"
+    "  -r, --recursive  read every file in the folders given and in their folders, sorted by\n"
+    "                   name; symbolic links in them are not followed\n"
+    "      --tracks     also list every present track's sector IDs in stored order\n"
+    "      --check      also check each file's structure: one line per anomaly or note, then\n"
+    "                   a count\n"
+    "      --json       write each report as one JSON document (schema: man d88info); with\n"
+    "                   several images, one document a line (JSON Lines)\n"
+    "  -h, --help       show this text\n"
+    "  -V, --version    show the version\n"
+    "  --               ends the options: every argument after it is an image\n"
+    "Exit status, the worst image deciding: 0 all well; 1 an image or folder could not be\n"
+    "read, a usage error, or the output failed (before any other); 4 not a D88 image; 3 Disk A\n"
+    "found but a file of it not cut in full; 2 --check found an anomaly.\n";
 
+// The exit statuses. Trouble (1) outranks the rest; among the others the higher is the worse.
+constexpr int kStatusTrouble = 1;
 constexpr int kStatusAnomaly = 2;
+constexpr int kStatusDiskANotCut = 3;
+constexpr int kStatusNotD88 = 4;
+
+int Worse(int a, int b) {
+    if (a == kStatusTrouble || b == kStatusTrouble) {
+        return kStatusTrouble;
+    }
+    return std::max(a, b);
+}
 
 struct Options {
+    bool summary = false;
+    bool recursive = false;
     bool tracks = false;
     bool check = false;
     bool json = false;
+    std::vector<const char*> images;
 };
 
-// The flags d88info takes, each setting one member of Options.
+// The flags d88info takes, each a word of its own, each setting one member of Options.
 struct Flag {
-    const char* name;
+    const char* longName;
+    const char* shortName; // or nullptr
     bool Options::*member;
 };
 constexpr Flag kFlags[] = {
-    {"--tracks", &Options::tracks},
-    {"--check", &Options::check},
-    {"--json", &Options::json},
+    {"--summary", "-s", &Options::summary},  {"--recursive", "-r", &Options::recursive},
+    {"--tracks", nullptr, &Options::tracks}, {"--check", nullptr, &Options::check},
+    {"--json", nullptr, &Options::json},
+};
+
+// What the run has met so far, for its status and the summary's count line.
+struct Tally {
+    int status = 0;
+    std::int32_t images = 0;
+    std::int32_t unopened = 0;
+    std::int32_t notD88 = 0;
+    std::int32_t withDiskA = 0;
+    std::int32_t diskANotCut = 0;
+    std::int32_t withAnomalies = 0;
 };
 
 D88Image g_reader;
 
-// The open-failure message, with errno saying why.
-int OpenFailed(const char* path) {
-    const char* reason = Reason(errno);
-    StandardError().Printf("d88info: cannot open %s: %s\n",
-                           EscapeText(PathForReport(path), TextKind::System).c_str(), reason);
-    return 1;
-}
-
-int Usage() {
-    StandardError().Put(kUsage);
-    return 1;
-}
-
-// As the GNU tools answer an option they do not know.
-int UnknownOption(const char* arg) {
-    StandardError().Printf("d88info: unrecognized option '%s'\n"
-                           "Try 'd88info --help' for more information.\n",
-                           EscapeText(arg, TextKind::System).c_str());
-    return 1;
-}
-
 // Standard output is d88info's product, its usage text and version included: a write that fails
 // is said, and the status is 1. Otherwise `status`.
 int Finish(int status) {
-    return FinishStandardOutput("d88info", ClosedPipe::Report) ? status : 1;
+    return FinishStandardOutput("d88info", ClosedPipe::Report) ? status : kStatusTrouble;
+}
+
+// As the GNU tools say a command line they cannot take.
+int UsageError(const char* format, const std::string& arg) {
+    StandardError().Printf(format, EscapeText(arg, TextKind::System).c_str());
+    StandardError().Put("Try 'd88info --help' for more information.\n");
+    return kStatusTrouble;
 }
 
 bool Is(const char* arg, const char* longName, const char* shortName) {
-    return std::strcmp(arg, longName) == 0 || std::strcmp(arg, shortName) == 0;
+    return std::strcmp(arg, longName) == 0 ||
+           (shortName != nullptr && std::strcmp(arg, shortName) == 0);
 }
 
-// The whole run, but for what main() catches.
-int Run(int argc, char** argv) {
-    KeepStandardDescriptors();
-    Options options;
-    const char* path = nullptr;
+// Reads the command line into `options`. False when the run ends here, with `status`: help and
+// version answered, or a usage error said.
+bool ParseArguments(int argc, char** argv, Options& options, int& status) {
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         const bool option = !optionsDone && arg[0] == '-' && arg[1] != '\0';
         if (!option) {
-            if (path != nullptr) {
-                return Usage();
+            if (!optionsDone && arg[0] == '-') {
+                // Standard input would have to be a file that can be positioned, and a pipe is
+                // the usual one; a file named "-" is read as ./-.
+                status = UsageError("d88info: '%s': standard input is not read, an image must "
+                                    "be a file that can be positioned (a file named so: ./-)\n",
+                                    arg);
+                return false;
             }
-            path = arg;
+            options.images.push_back(arg);
             continue;
         }
         // Options that answer at once and read no image.
@@ -111,7 +143,8 @@ int Run(int argc, char** argv) {
             } else {
                 out.Put("d88info (d88cut) " D88CUT_VERSION "\n");
             }
-            return Finish(0);
+            status = Finish(0);
+            return false;
         }
         if (std::strcmp(arg, "--") == 0) {
             optionsDone = true;
@@ -119,59 +152,227 @@ int Run(int argc, char** argv) {
         }
         const Flag* found = nullptr;
         for (const Flag& flag : kFlags) {
-            if (std::strcmp(arg, flag.name) == 0) {
+            if (Is(arg, flag.longName, flag.shortName)) {
                 found = &flag;
             }
         }
         if (found == nullptr) {
-            return UnknownOption(arg);
+            status = UsageError("d88info: unrecognized option '%s'\n", arg);
+            return false;
         }
         options.*(found->member) = true;
     }
-    if (path == nullptr) {
-        return Usage();
+    if (options.summary && (options.tracks || options.json)) {
+        status = UsageError("d88info: %s shows one line an image: no --tracks, no --json\n",
+                            "--summary");
+        return false;
     }
-    // The first disk header is judged, and the check reads the file, byte for byte through a
-    // stream of their own, opened before the reader's and, for the check, kept open with it:
-    // a file that is swapped or removed later cannot make the two read different files, and a
-    // local failure (no descriptor left) is said as such, not blamed on the image. Without the
-    // check one open file at a time is enough.
-    errno = 0;
-    std::FILE* file = OpenImageFile(path);
-    if (file == nullptr) {
-        return OpenFailed(path);
+    if (options.images.empty()) {
+        StandardError().Put(kUsage);
+        status = kStatusTrouble;
+        return false;
     }
-    std::vector<Implausibility> notD88 = JudgeImageFile(file);
-    if (!options.check) {
-        std::fclose(file);
-        file = nullptr;
-    }
-    errno = 0;
-    if (!g_reader.Open(path)) {
-        const int error = errno;
-        if (file != nullptr) {
-            std::fclose(file);
-        }
-        errno = error;
-        return OpenFailed(path);
-    }
-    const ImageReport report = GatherReport(g_reader, PathForReport(path).c_str(), options.tracks,
-                                            std::move(notD88), file);
-    if (file != nullptr) {
-        std::fclose(file);
-    }
-    Output& out = StandardOutput();
-    if (options.json) {
-        WriteJsonReport(report, out);
-    } else {
-        WriteTextReport(report, out);
-    }
-    return Finish(options.check && report.check.anomalies > 0 ? kStatusAnomaly : 0);
+    return true;
 }
 
-// A report may need more memory than the system grants: --tracks on a 43 MB image of 64 disks
-// of 164 tracks of 256 records takes some 160 MB, more than a limit such as `ulimit -v 100000`
-// allows. That is said, never ended in an abort and a core file.
+// The status one image's report gives the run.
+int ImageStatus(const ImageReport& report) {
+    if (!report.notD88.empty()) {
+        return kStatusNotD88;
+    }
+    for (const DiskInfo& disk : report.disks) {
+        for (const FileInfo& file : disk.d88cut.files) {
+            if (file.result != FileResult::Cut) {
+                return kStatusDiskANotCut;
+            }
+        }
+    }
+    return report.checked && report.check.anomalies > 0 ? kStatusAnomaly : 0;
+}
+
+void CountImage(const ImageReport& report, Tally& tally) {
+    const int status = ImageStatus(report);
+    tally.status = Worse(tally.status, status);
+    tally.notD88 += status == kStatusNotD88 ? 1 : 0;
+    tally.diskANotCut += status == kStatusDiskANotCut ? 1 : 0;
+    bool diskA = false;
+    for (const DiskInfo& disk : report.disks) {
+        diskA = diskA || disk.d88cut.verdict == Verdict::DiskA;
+    }
+    tally.withDiskA += diskA && status != kStatusNotD88 ? 1 : 0;
+    tally.withAnomalies += report.checked && report.check.anomalies > 0 ? 1 : 0;
+}
+
+// Said where the image's report would be, and the run goes on: "cannot open PATH: REASON" on
+// standard error, and the summary's line for it.
+void SayCannotOpen(const std::string& path, const char* reason, const Options& options,
+                   Tally& tally) {
+    const std::string shown = EscapeText(path, TextKind::System);
+    Output& out = StandardOutput();
+    if (options.summary) {
+        out.Printf("%s: cannot open: %s\n", shown.c_str(), reason);
+    }
+    // Before the message, so that a log of both streams holds them in order.
+    out.Flush();
+    StandardError().Printf("d88info: cannot open %s: %s\n", shown.c_str(), reason);
+    ++tally.unopened;
+    tally.status = kStatusTrouble;
+}
+
+// Opens one image for the reader; its report is gathered from the one file opened here.
+bool OpenImage(const char* path, const Options& options, Tally& tally) {
+    errno = 0;
+    if (g_reader.Open(path)) {
+        return true;
+    }
+    const int error = errno;
+    SayCannotOpen(PathForReport(path), Reason(error), options, tally);
+    return false;
+}
+
+void Render(const ImageReport& report, const Options& options, bool several, Output& out) {
+    if (options.summary) {
+        WriteSummaryLine(report, out);
+    } else if (options.json) {
+        WriteJsonReport(report, several, out);
+    } else {
+        WriteTextReport(report, several, out);
+    }
+}
+
+// One image, from its open to its report. A report may need more memory than the system grants
+// (--tracks on a 43 MB image of 64 disks of 164 tracks of 256 records takes some 160 MB, more
+// than `ulimit -v 100000` allows): that image is said to be too large, and the run goes on.
+void ReportImage(const char* path, const Options& options, bool several, Tally& tally) {
+    ++tally.images;
+    if (!OpenImage(path, options, tally)) {
+        return;
+    }
+    try {
+        const ImageReport report =
+            GatherReport(g_reader, PathForReport(path), options.tracks, options.check);
+        g_reader.Open(nullptr);
+        Render(report, options, several, StandardOutput());
+        CountImage(report, tally);
+    } catch (const std::bad_alloc&) {
+        g_reader.Open(nullptr);
+        StandardOutput().Flush();
+        StandardError().Printf("d88info: %s: out of memory\n",
+                               EscapeText(PathForReport(path), TextKind::System).c_str());
+        tally.status = kStatusTrouble;
+    }
+}
+
+// A folder's path as the file system takes it, and a name in it as the programs carry text:
+// UTF-8 on Windows, whatever its UTF-16 holds (Utf16.h); the bytes elsewhere.
+#ifdef _WIN32
+fs::path FolderPath(const std::string& path) {
+    return fs::path(WideFromUtf8(path.c_str()));
+}
+std::string NameText(const fs::path& name) {
+    return Utf8FromWide(name.c_str());
+}
+#else
+fs::path FolderPath(const std::string& path) {
+    return fs::path(path);
+}
+std::string NameText(const fs::path& name) {
+    return name.string();
+}
+#endif
+
+// "cannot open" for a folder that cannot be listed, with the system's reason.
+std::string ErrorText(const std::error_code& error) {
+    const std::error_condition condition = error.default_error_condition();
+    return condition.category() == std::generic_category() ? Reason(condition.value())
+                                                           : error.message();
+}
+
+void ReportPath(const std::string& path, const Options& options, bool several, Tally& tally);
+
+// Every entry of the folder, sorted by name (byte order), each reported as ReportPath does; a
+// symbolic link is passed over, whatever it names, and so is what is neither file nor folder
+// once said. Only one folder's names are held at a time, besides the folders above it.
+void ReportFolder(const std::string& folder, const Options& options, bool several, Tally& tally) {
+    std::error_code error;
+    std::vector<std::string> names;
+    for (fs::directory_iterator entry(FolderPath(folder), error), end; !error && entry != end;
+         entry.increment(error)) {
+        names.push_back(NameText(entry->path().filename()));
+    }
+    if (error) {
+        SayCannotOpen(folder, ErrorText(error).c_str(), options, tally);
+        return;
+    }
+    std::sort(names.begin(), names.end());
+    const bool slash = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
+    for (const std::string& name : names) {
+        ReportPath(folder + (slash ? "" : "/") + name, options, several, tally);
+    }
+}
+
+// An image as given, or with -r a folder's files. A path given on the command line is taken as
+// the user named it, a link included; in a folder, links are not followed, and a FIFO, a
+// socket or a device is no image (reading one could wait for ever).
+void ReportPath(const std::string& path, const Options& options, bool several, Tally& tally,
+                bool given) {
+    if (options.recursive) {
+        std::error_code error;
+        const fs::file_status status = given ? fs::status(FolderPath(path), error)
+                                             : fs::symlink_status(FolderPath(path), error);
+        if (!error && fs::is_symlink(status)) {
+            return;
+        }
+        if (!error && fs::is_directory(status)) {
+            ReportFolder(path, options, several, tally);
+            return;
+        }
+        if (!error && !given && !fs::is_regular_file(status)) {
+            ++tally.images;
+            SayCannotOpen(path, "not a regular file", options, tally);
+            return;
+        }
+    }
+    ReportImage(path.c_str(), options, several, tally);
+}
+
+void ReportPath(const std::string& path, const Options& options, bool several, Tally& tally) {
+    ReportPath(path, options, several, tally, false);
+}
+
+// The summary's last line, after several images.
+void WriteCountLine(const Tally& tally, const Options& options, Output& out) {
+    const std::int32_t d88 = tally.images - tally.unopened - tally.notD88;
+    out.Printf("total: %d image%s: %d D88 image%s (%d with Disk A, %d of them not cut in full), "
+               "%d not D88 image%s, %d not opened",
+               tally.images, tally.images == 1 ? "" : "s", d88, d88 == 1 ? "" : "s",
+               tally.withDiskA, tally.diskANotCut, tally.notD88, tally.notD88 == 1 ? "" : "s",
+               tally.unopened);
+    if (options.check) {
+        out.Printf("; %d with anomalies", tally.withAnomalies);
+    }
+    out.Put('\n');
+}
+
+// The whole run, but for what main() catches.
+int Run(int argc, char** argv) {
+    KeepStandardDescriptors();
+    Options options;
+    int status = 0;
+    if (!ParseArguments(argc, argv, options, status)) {
+        return status;
+    }
+    const bool several = options.images.size() > 1 || options.recursive;
+    Tally tally;
+    for (const char* image : options.images) {
+        ReportPath(image, options, several, tally, true);
+    }
+    if (options.summary && several) {
+        WriteCountLine(tally, options, StandardOutput());
+    }
+    return Finish(tally.status);
+}
+
 int RunCatching(int argc, char** argv) {
     try {
         return Run(argc, argv);
@@ -180,7 +381,7 @@ int RunCatching(int argc, char** argv) {
     } catch (const std::exception& error) {
         std::fprintf(stderr, "d88info: %s\n", error.what());
     }
-    return 1;
+    return kStatusTrouble;
 }
 
 } // namespace

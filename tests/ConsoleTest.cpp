@@ -321,7 +321,8 @@ TEST_P(CommandLine, AnswersAtOnce) {
 }
 
 const std::string kCutHelpStart = "Usage: d88cut [d88file]\nCuts the driver and music files";
-const std::string kInfoHelpStart = "Usage: d88info [--tracks] [--check] [--json] IMAGE\n";
+const std::string kInfoHelpStart =
+    "Usage: d88info [-s] [-r] [--tracks] [--check] [--json] [--] IMAGE...\n";
 const std::string kUnknown = "d88info: unrecognized option '--bogus'\n"
                              "Try 'd88info --help' for more information.\n";
 
@@ -436,9 +437,10 @@ void PrintTo(const InfoTerminalCase& c, std::ostream* os) {
 
 class InfoTerminal : public ToolTest, public ::testing::WithParamInterface<InfoTerminalCase> {};
 
-// A disk's name is Shift_JIS text: UTF-8 at a UTF-8 terminal, its bytes everywhere else. The
-// path is the system's text, shown as typed in every case: UTF-8 as it is, a quote and a
-// backslash too; only a byte that is not UTF-8 is escaped.
+// d88info's report is UTF-8 text in every stream: a disk's name decoded from Shift_JIS, the
+// path as the system's text, shown as typed in every case: UTF-8 as it is, a quote and a
+// backslash too; only a byte that is not UTF-8 is escaped. What the seam makes of UTF-8 for a
+// terminal of another character set is its own business.
 TEST_P(InfoTerminal, NamesAreReadablePathsAsTyped) {
     if (ToolIsWindowsProgram()) {
         GTEST_SKIP() << kNoTerminal;
@@ -465,11 +467,12 @@ TEST_P(InfoTerminal, NamesAreReadablePathsAsTyped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InfoTerminal,
-    ::testing::Values(InfoTerminalCase{"UTF-8 terminal", Terminal::Stdout, kUtf8, u8"ディスク\\\\"},
-                      InfoTerminalCase{"terminal in another character set", Terminal::Stdout,
-                                       kPlain, "\x83\x66\x83\x42\x83\x58\x83\x4E\\\\"},
-                      InfoTerminalCase{"pipe in a UTF-8 locale", Terminal::None, kUtf8,
-                                       "\x83\x66\x83\x42\x83\x58\x83\x4E\\\\"}),
+    ::testing::Values(
+        InfoTerminalCase{"UTF-8 terminal", Terminal::Stdout, kUtf8, u8"ディスク\\\\"},
+        InfoTerminalCase{"terminal in another character set", Terminal::Stdout, kPlain,
+                         u8"ディスク\\\\"},
+        InfoTerminalCase{"pipe in a UTF-8 locale", Terminal::None, kUtf8, u8"ディスク\\\\"},
+        InfoTerminalCase{"pipe in a plain locale", Terminal::None, kPlain, u8"ディスク\\\\"}),
     [](const auto& info) { return CaseName(info.param.what); });
 
 } // namespace

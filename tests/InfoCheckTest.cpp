@@ -1,5 +1,6 @@
 // d88info --check on images the writer builds with one fault each: the line that names it, and
-// the exit status (2 for an anomaly, 0 when only notes are found).
+// the exit status (2 for an anomaly, 0 when only notes are found, 3 when Disk A is not cut in
+// full, 4 for a file that is not a D88 image).
 #include "InfoSupport.h"
 
 #include <cctype>
@@ -63,8 +64,11 @@ TEST_P(InfoCheck, NamesTheFaultAndSetsTheStatus) {
     const std::string line = "\ncheck: " + c.line(fixture) + "\n";
     EXPECT_NE(out.find(line), std::string::npos) << "wanted" << line << "in\n" << out;
     EXPECT_TRUE(info.err.empty()) << Text(info.err);
-    // One fault leaves a damaged D88 image, never one that is not a D88 image.
-    EXPECT_EQ(out.find("not a D88 image"), std::string::npos) << out;
+    // One fault leaves a damaged D88 image, never one that is not a D88 image; but a file with
+    // no disk header is none.
+    if (c.status != 4) {
+        EXPECT_EQ(out.find("not a D88 image"), std::string::npos) << out;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -177,14 +181,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 "header\ncheck: 1 anomaly, 0 notes");
                   },
                   2},
-        CheckCase{"one stray track at 0x2A0",
-                  [](Fixture& f) { f.First().trackOffsets[75] = 0x2A0; },
-                  [](const Fixture&) {
-                      // Track 72 starts at 0x2B0: no short table.
-                      return Is("anomaly: disk 0: track 75: offset 0x2A0 points into the disk "
-                                "header\ncheck: 1 anomaly, 0 notes");
-                  },
-                  2},
+        CheckCase{
+            "one stray track at 0x2A0", [](Fixture& f) { f.First().trackOffsets[75] = 0x2A0; },
+            [](const Fixture&) {
+                // Track 72 starts at 0x2B0: no short table.
+                return Is("anomaly: disk 0: track 75: offset 0x2A0 points into the disk "
+                          "header\ncheck: anomaly: disk 0: Disk A file MUS02 not cut in full: only "
+                          "1280 of 1536 bytes readable\ncheck: 2 anomalies, 0 notes");
+            },
+            3},
         CheckCase{"track offsets going backwards",
                   [](Fixture& f) {
                       const std::uint32_t a = f.Offset(73);
@@ -202,9 +207,18 @@ INSTANTIATE_TEST_SUITE_P(
                              "other than the track implies (C 36 H 1), this one C 37 H 0\n"
                              "check: note: disk 0: track 74: sector 0 (R 1): 16 sectors with C/H "
                              "other than the track implies (C 37 H 0), this one C 36 H 1\n"
-                             "check: 1 anomaly, 2 notes";
+                             // and the files of Disk A read from the wrong places
+                             "check: anomaly: disk 0: Disk A file DRIVER not cut in full: only "
+                             "3072 of 3328 bytes readable\n"
+                             "check: anomaly: disk 0: Disk A file MUS00 not cut in full: its first "
+                             "sector (track 73 C 36 H 1 R 4) unreadable\n"
+                             "check: anomaly: disk 0: Disk A file MUS01 not cut in full: its first "
+                             "sector (track 74 C 37 H 0 R 6) unreadable\n"
+                             "check: anomaly: disk 0: Disk A file MUS02 not cut in full: its first "
+                             "sector (track 74 C 37 H 0 R 12) unreadable\n"
+                             "check: 5 anomalies, 2 notes";
                   },
-                  2},
+                  3},
         CheckCase{"tracks overlapping",
                   [](Fixture& f) { f.First().trackOffsets[75] = f.Offset(74) + 15 * 272; },
                   [](const Fixture&) {
@@ -216,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const Fixture&) {
                       return Is("anomaly: disk 0: track 75: starts where track 74 starts");
                   },
-                  2},
+                  3},
         CheckCase{"records past the disk's end",
                   [](Fixture& f) {
                       f.First().diskSize = static_cast<std::uint32_t>(f.FirstBytes().size() - 100);
@@ -270,19 +284,19 @@ INSTANTIATE_TEST_SUITE_P(
                       return Is("anomaly: disk 0: track 75: sector 0 (R 1): sector count 0: the "
                                 "reader finds no sector in this track");
                   },
-                  2},
+                  3},
         CheckCase{"data size other than N says", [](Fixture& f) { At(f, 74, 2).data.resize(128); },
                   [](const Fixture&) {
                       return Is("anomaly: disk 0: track 74: sector 1 (R 2): data size 128 where N "
                                 "1 means 256");
                   },
-                  2},
+                  3},
         CheckCase{"duplicate ID", [](Fixture& f) { At(f, 74, 5).r = 3; },
                   [](const Fixture&) {
                       return Is("anomaly: disk 0: track 74: sector 4 (R 3): ID C 37 H 0 R 3 N 1 "
                                 "stands twice in the track");
                   },
-                  2},
+                  3},
         CheckCase{"one R with two sizes",
                   [](Fixture& f) {
                       d88w::Sector& s = At(f, 74, 5);
@@ -290,7 +304,13 @@ INSTANTIATE_TEST_SUITE_P(
                       s.n = 2;
                       s.data.resize(512);
                   },
-                  [](const Fixture&) { return Is("0 anomalies, 0 notes"); }, 0},
+                  [](const Fixture&) {
+                      // Nothing is wrong with the structure, but MUS00's run meets the 512-byte
+                      // R 3 first: d88cut does not cut it whole.
+                      return Is("anomaly: disk 0: Disk A file MUS00 not cut in full: only 4352 of "
+                                "4608 bytes readable\ncheck: 1 anomaly, 0 notes");
+                  },
+                  3},
         CheckCase{"data CRC error", [](Fixture& f) { At(f, 72, 7).status = 0xB0; },
                   [](const Fixture&) {
                       return Is("anomaly: disk 0: track 72: sector 6 (R 7): status 0xB0 data CRC "
@@ -365,18 +385,18 @@ INSTANTIATE_TEST_SUITE_P(
                       return Is("note: disk 0: track 74: sector 2 (R 3): 1 sector with C/H other "
                                 "than the track implies (C 37 H 0), this one C 9 H 0");
                   },
-                  0},
+                  3},
         CheckCase{"H other than the track's side", [](Fixture& f) { At(f, 74, 3).h = 1; },
                   [](const Fixture&) {
                       return Is("note: disk 0: track 74: sector 2 (R 3): 1 sector with C/H other "
                                 "than the track implies (C 37 H 0), this one C 37 H 1");
                   },
-                  0},
+                  3},
         CheckCase{"no disk", [](Fixture& f) { f.disks.clear(), f.after.assign(100, 0); },
                   [](const Fixture&) {
                       return Is("anomaly: image: no complete disk header in the file's 100 bytes");
                   },
-                  2}),
+                  4}),
     [](const auto& info) { return CaseName(info.param.what); });
 
 // The project's sample set and both real images check clean; the Hu-BASIC image's 18-byte name
@@ -416,7 +436,7 @@ TEST(InfoCheckWalk, OneRuleWithTheTrackListing) {
     const RunResult info = RunInfo({"--tracks", "--check", path}, dir.Path().string());
     EXPECT_EQ(info.status, 2);
     const std::string out = Text(info.out);
-    EXPECT_NE(out.find("\n74: 16 sectors: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n"),
+    EXPECT_NE(out.find("\ndisk 0: track 74: 16 sectors: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n"),
               std::string::npos)
         << out;
     EXPECT_EQ(out.find("track 74: sector 16"), std::string::npos) << out;

@@ -101,8 +101,9 @@ TEST_F(InfoJson, ParsesAndGivesEveryFact) {
     image.resize(image.size() + 50, 0);
     const std::string path = Write(image);
 
+    // Disk A's MUS00 is not cut in full: that status outranks the anomalies'.
     const RunResult doc = RunInfo({"--json", "--tracks", "--check", path}, m_dir.Path().string());
-    EXPECT_EQ(doc.status, 2);
+    EXPECT_EQ(doc.status, 3);
     json parsed;
     ASSERT_NO_THROW(parsed = json::parse(Text(doc.out))) << Text(doc.out);
 
@@ -164,7 +165,7 @@ TEST_F(InfoJson, ParsesAndGivesEveryFact) {
         {"/disks/5/d88cut/id_failure", nullptr},
         {"/disks/5/d88cut/id_sector_flags", json::array()},
         // The check: status, deleted, media, data size and trailer, and the note on track 3.
-        {"/check/anomalies", 5},
+        {"/check/anomalies", 6},
         {"/check/notes", 1},
         {"/check/unlisted", 0},
         {"/check/findings/0",
@@ -199,6 +200,11 @@ TEST_F(InfoJson, ParsesAndGivesEveryFact) {
         {"/check/findings/4/position", 15},
         {"/check/findings/5/kind", "trailing-bytes"},
         {"/check/findings/5/disk", nullptr},
+        {"/check/findings/6/kind", "disk-a-file-not-cut"},
+        {"/check/findings/6/severity", "anomaly"},
+        {"/check/findings/6/disk", 0},
+        {"/check/findings/6/text",
+         "Disk A file MUS00 not cut in full: only 3584 of 4608 bytes readable"},
     };
     // Every disk's header, and every track listed as the writer wrote it.
     std::size_t offset = 0;
@@ -222,13 +228,13 @@ TEST_F(InfoJson, ParsesAndGivesEveryFact) {
                      "50 bytes after the last disk (from offset " + std::to_string(offset) + ")"});
     ExpectFacts(parsed, facts);
     EXPECT_EQ(parsed["disks"].size(), disks.size());
-    EXPECT_EQ(parsed["check"]["findings"].size(), 6u);
+    EXPECT_EQ(parsed["check"]["findings"].size(), 7u);
     // d88cut's letter is the one the sector holds, the files' flags are the only ones.
     EXPECT_EQ(parsed["disks"][0]["d88cut"]["files"].size(), 4u);
 
     // The text report of the same image says the same facts in its own words.
     const RunResult text = RunInfo({"--tracks", "--check", path}, m_dir.Path().string());
-    EXPECT_EQ(text.status, 2);
+    EXPECT_EQ(text.status, 3);
     const std::string out = Text(text.out);
     for (const char* line : {
              "disk 0: d88cut: Disk A\n"
@@ -236,7 +242,7 @@ TEST_F(InfoJson, ParsesAndGivesEveryFact) {
              "disk 0: d88cut: DRIVER: cut, 3328 bytes\n"
              "disk 0: d88cut: DRIVER: track 72 R 7: data CRC error\n"
              "disk 0: d88cut: MUS00: not cut, only 3584 of 4608 bytes readable\n",
-             "\n3: 16 sectors: 1 2 3(C 9) 4 5 6 7 8 9 10 11 12 13 14 15 16\n",
+             "\ndisk 0: track 3: 16 sectors: 1 2 3(C 9) 4 5 6 7 8 9 10 11 12 13 14 15 16\n",
              "disk 1: d88cut: Disk B\n",
              "disk 2: d88cut: Disk C\n",
              "disk 3: media type 0x07\n",
@@ -245,7 +251,8 @@ TEST_F(InfoJson, ParsesAndGivesEveryFact) {
              "the walk ends here\n"
              "disk 4: d88cut: identification sector: track 79 R 16: data size 128, not 256\n",
              "disk 5: d88cut: not reached, its walk ends at disk 4\n",
-             "\ncheck: 5 anomalies, 1 note\n",
+             "\ncheck: anomaly: disk 0: Disk A file MUS00 not cut in full: only 3584 of 4608 "
+             "bytes readable\ncheck: 6 anomalies, 1 note\n",
          }) {
         EXPECT_NE(out.find(line), std::string::npos) << line << "\nin\n" << out;
     }
@@ -330,7 +337,7 @@ TEST_F(InfoJson, PathIsValidJsonText) {
     m_dir.Write(name, d88w::WriteImage({}));
     const RunResult doc =
         RunInfo({"--json", (m_dir.Path() / name).string()}, m_dir.Path().string());
-    EXPECT_EQ(doc.status, 0);
+    EXPECT_EQ(doc.status, 4); // an empty file: not a D88 image
     EXPECT_NE(Text(doc.out).find("x\\u001B\xEF\xBF\xBD\\\"\\u009By.d88\""), std::string::npos)
         << Text(doc.out);
     json parsed;
@@ -391,7 +398,7 @@ TEST_F(InfoJson, FlagsEndWhereTheRunBreaksOff) {
     d88w::FindSector(disk, 74, 2)->data.resize(128);
     d88w::FindSector(disk, 74, 3)->status = 0xB0;
     const RunResult info = RunInfo({Write(d88w::WriteImage({disk}))}, m_dir.Path().string());
-    EXPECT_EQ(info.status, 0);
+    EXPECT_EQ(info.status, 3);
     EXPECT_NE(Text(info.out).find("disk 0: d88cut: MUS00: not cut, only 3584 of 4608 bytes "
                                   "readable\n"
                                   "disk 0: d88cut: MUS00: track 74 R 2: data size 128, not 256\n"
@@ -441,7 +448,7 @@ TEST_F(InfoJson, ShortFirstSectorIsUnreadable) {
     d88w::FindSector(disk, 73, 5)->data.resize(200); // MUS00's second
     const std::string path = Write(d88w::WriteImage({disk}));
     const RunResult doc = RunInfo({"--json", path}, m_dir.Path().string());
-    EXPECT_EQ(doc.status, 0);
+    EXPECT_EQ(doc.status, 3);
     json parsed;
     ASSERT_NO_THROW(parsed = json::parse(Text(doc.out))) << Text(doc.out);
     ExpectFacts(parsed, {

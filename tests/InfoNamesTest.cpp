@@ -1,6 +1,6 @@
 // Disk names as d88info shows them: Shift_JIS decoded by the table in the repository (the same
-// on every platform, so this test runs in the Windows build too), the console text's escaping,
-// and the JSON writer's strings.
+// on every platform, so this test runs in the Windows build too), the text report's escaping
+// and decoding, and the JSON writer's strings.
 #include "JsonWriter.h"
 #include "Output.h"
 #include "ShiftJis.h"
@@ -41,8 +41,8 @@ std::string Written(Write write) {
 struct NameCase {
     const char* what;
     std::string shiftJis;
-    std::string utf8;    // the JSON text
-    std::string console; // the text report, between its quotes
+    std::string utf8; // the JSON text
+    std::string text; // the text report, between its quotes: UTF-8, what is no character escaped
 };
 
 void PrintTo(const NameCase& c, std::ostream* os) {
@@ -54,31 +54,29 @@ class Names : public ::testing::TestWithParam<NameCase> {};
 TEST_P(Names, DecodeAndEscape) {
     const NameCase& c = GetParam();
     EXPECT_TRUE(BytesEqual(ToBytes(c.utf8), ToBytes(Decode(c.shiftJis))));
-    const std::string shown = Written([&c](Output& out) { WriteEscaped(c.shiftJis, out); });
-    EXPECT_TRUE(BytesEqual(ToBytes(c.console), ToBytes(shown)));
+    EXPECT_TRUE(BytesEqual(ToBytes(c.text), ToBytes(DiskNameText(c.shiftJis))));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Names,
     ::testing::Values(
         // 日本語 (kanji of JIS X 0208 level 1)
-        NameCase{"kanji", "\x93\xFA\x96\x7B\x8C\xEA", u8"日本語", "\x93\xFA\x96\x7B\x8C\xEA"},
+        NameCase{"kanji", "\x93\xFA\x96\x7B\x8C\xEA", u8"日本語", u8"日本語"},
         // ゲームディスク (katakana, a long vowel mark)
         NameCase{"kana", "\x83\x51\x81\x5B\x83\x80\x83\x66\x83\x42\x83\x58\x83\x4E",
-                 u8"ゲームディスク", "\x83\x51\x81\x5B\x83\x80\x83\x66\x83\x42\x83\x58\x83\x4E"},
+                 u8"ゲームディスク", u8"ゲームディスク"},
         // ｹﾞｰﾑ 1 (half-width katakana, as PC-88 and X1 software names it)
-        NameCase{"half-width kana", "\xB9\xDE\xB0\xD1 1", u8"ｹﾞｰﾑ 1", "\xB9\xDE\xB0\xD1 1"},
+        NameCase{"half-width kana", "\xB9\xDE\xB0\xD1 1", u8"ｹﾞｰﾑ 1", u8"ｹﾞｰﾑ 1"},
         // ソフト: the trail byte of ソ is 0x5C, a backslash only when it stands alone
-        NameCase{"trail byte 0x5C", "\x83\x5C\x83\x74\x83\x67", u8"ソフト",
-                 "\x83\x5C\x83\x74\x83\x67"},
+        NameCase{"trail byte 0x5C", "\x83\x5C\x83\x74\x83\x67", u8"ソフト", u8"ソフト"},
         // 檗滌 (JIS X 0208 level 2): the last lead byte of the first range, the first and last
         // trail bytes
-        NameCase{"lead byte 0x9F", "\x9F\x40\x9F\xFC", u8"檗滌", "\x9F\x40\x9F\xFC"},
+        NameCase{"lead byte 0x9F", "\x9F\x40\x9F\xFC", u8"檗滌", u8"檗滌"},
         // ①: an NEC extension of code page 932
-        NameCase{"code page 932 extension", "\x87\x40", u8"①", "\x87\x40"},
+        NameCase{"code page 932 extension", "\x87\x40", u8"①", u8"①"},
         // The user-defined area F040 to F9FC decodes as code page 932 has it, to the Private Use
         // Area U+E000 to U+E757, as the README says: a name the user's own fonts draw.
-        NameCase{"user-defined area", "\xF0\x40\xF9\xFC", u8"\uE000\uE757", "\xF0\x40\xF9\xFC"},
+        NameCase{"user-defined area", "\xF0\x40\xF9\xFC", u8"\uE000\uE757", u8"\uE000\uE757"},
         NameCase{"invalid bytes",
                  std::string("A\x80"
                              "B\xFF\xA0",
@@ -97,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"last C1 control in UTF-8", "\xC2\x9F", u8"ﾂ\uFFFD", "\\xC2\\x9F"},
         // The same pair as the trail byte of 按 and the next byte: the lead is escaped too.
         NameCase{"C1 control after a lead byte", "\x88\xC2\x9B\xC2\x80\xC2\xA0",
-                 u8"按崢\uFFFDﾂ\uFFFD", "\\x88\\xC2\\x9B\\xC2\\x80\xC2\\xA0"}),
+                 u8"按崢\uFFFDﾂ\uFFFD", u8"\\x88\\xC2\\x9B\\xC2\\x80ﾂ\\xA0"}),
     [](const auto& info) { return CaseName(info.param.what); });
 
 TEST(JsonWriterTest, EscapesStringsAndKeepsThemValidUtf8) {

@@ -1,11 +1,13 @@
 // d88info on files that are no D88 image at all, which the reader still reads as one disk of
-// absurd size: the report says so on its second line, the check lists it first and exits 2, the
-// JSON document gives the reasons. And no real image, no image the writer makes and no damaged
-// one is ever called that.
+// absurd size: the report says so on its second line and shows none of it as a disk, the check
+// lists it first, the status is 4, the JSON document gives the reasons. And no real image, no image
+// the writer makes and no damaged one is ever called that.
 #include "InfoSupport.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <random>
 
@@ -161,17 +163,22 @@ TEST_P(InfoNotD88, SaysSoInEveryRendering) {
     const std::string path = m_dir.Write("file", GetParam().bytes);
     const std::string cwd = m_dir.Path().string();
     const RunResult text = RunInfo({path}, cwd);
-    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.status, 4);
     const std::string out = Text(text.out);
     const std::string second = "image: " + path + "\nnot a D88 image: ";
     ASSERT_EQ(out.rfind(second, 0), 0u) << out;
     const std::string line =
         out.substr(second.size() - 17, out.find('\n', second.size()) - second.size() + 17);
-    // The usual report follows.
-    EXPECT_NE(out.find("\ndisks: 1\ndisk 0: offset 0\n"), std::string::npos) << out;
+    // Nothing follows that would show bytes of other data as a disk, and the fields the reasons
+    // name are the header's as stored: unsigned.
+    EXPECT_EQ(out.size(), second.size() - 17 + line.size() + 1) << out;
+    EXPECT_EQ(std::find_if(line.begin(), line.end() - 1,
+                           [&](const char& ch) { return ch == '-' && std::isdigit((&ch)[1]); }),
+              line.end() - 1)
+        << line;
 
     const RunResult check = RunInfo({"--check", path}, cwd);
-    EXPECT_EQ(check.status, 2);
+    EXPECT_EQ(check.status, 4);
     const std::string checked = Text(check.out);
     // Listed first.
     const std::string finding = "\ncheck: anomaly: image: " + line + "\n";
@@ -179,7 +186,7 @@ TEST_P(InfoNotD88, SaysSoInEveryRendering) {
     EXPECT_NE(checked.find(finding), std::string::npos) << checked;
 
     const RunResult doc = RunInfo({"--json", "--check", path}, cwd);
-    EXPECT_EQ(doc.status, 2);
+    EXPECT_EQ(doc.status, 4);
     json parsed;
     ASSERT_NO_THROW(parsed = json::parse(Text(doc.out))) << Text(doc.out);
     const json& notD88 = parsed["not_a_d88_image"];

@@ -23,18 +23,29 @@ inline std::string ShellQuoted(const std::string& word) {
     return quoted + "'";
 }
 
-// Holds a JSON document d88info wrote to the schema the project ships (info/d88info.schema.json),
-// so that the two cannot drift apart. Python runs on the host, never under the tool's emulator.
-inline void ExpectValidJson(const Bytes& document) {
+// Whether a JSON document (or JSON Lines, one a line) is valid against the schema the project
+// ships (info/d88info.schema.json): as shipped, which lets a reader pass over members it does not
+// know, or, by default, closed, so that every member d88info writes must be declared with its
+// type (tests/validate_json.py). Python runs on the host, never under the tool's emulator.
+inline bool IsValidJson(const Bytes& document, bool asShipped, std::string& errors) {
     ScratchDir dir;
     const std::string doc = dir.Write("document.json", document);
-    const std::string errors = (dir.Path() / "errors.txt").string();
+    const std::string errorFile = (dir.Path() / "errors.txt").string();
     const std::string command =
-        ShellQuoted(D88CUT_PYTHON) + " " + ShellQuoted(D88CUT_VALIDATE_JSON) + " " +
-        ShellQuoted(D88CUT_JSON_SCHEMA) + " " + ShellQuoted(doc) + " 2>" + ShellQuoted(errors);
-    EXPECT_EQ(std::system(command.c_str()), 0)
+        ShellQuoted(D88CUT_PYTHON) + " " + ShellQuoted(D88CUT_VALIDATE_JSON) +
+        (asShipped ? " --as-shipped " : " ") + ShellQuoted(D88CUT_JSON_SCHEMA) + " " +
+        ShellQuoted(doc) + " 2>" + ShellQuoted(errorFile);
+    const bool valid = std::system(command.c_str()) == 0;
+    errors = Text(ReadFileBytes(errorFile));
+    return valid;
+}
+
+// Holds what d88info wrote to the schema, closed, so that the two cannot drift apart.
+inline void ExpectValidJson(const Bytes& document) {
+    std::string errors;
+    EXPECT_TRUE(IsValidJson(document, false, errors))
         << "not valid against the schema:\n"
-        << Text(ReadFileBytes(errors)) << "in " << Text(document).substr(0, 2000);
+        << errors << "in " << Text(document).substr(0, 2000);
 }
 
 // d88info run as a user runs it; a JSON document it writes is validated against the schema.
@@ -48,7 +59,8 @@ inline RunResult RunInfo(const std::vector<std::string>& args, const std::string
         *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     const bool json = std::find(args.begin(), args.end(), "--json") != args.end();
-    if (json && (result.status == 0 || result.status == 2)) {
+    // Every status but 1 (the run's own trouble) comes with the whole report.
+    if (json && result.status != 1 && result.status >= 0) {
         ExpectValidJson(result.out);
     }
     return result;
@@ -89,13 +101,13 @@ inline d88w::Disk MeetingTracksDisk() {
 // What --tracks lists for MeetingTracksDisk as disk 0.
 constexpr char kMeetingTracksLines[] =
     "disk 0: tracks:\n"
-    "0: 4 sectors: 1(H 1) 2(H 1) 3(H 1) 4(H 1)\n"
-    "1: more than 4 sectors: 1(H 0) 2(H 0) 3(H 0) 4(H 0) (listing stopped after 4: the next "
-    "sector is disk 0 track 0's sector 0, listed there)\n"
-    "2: 4 sectors: 1 2 3 4\n"
-    "3: 4 sectors: 1 2 3 4\n"
-    "4: as disk 0 track 3, which starts at the same place in the file\n"
-    "5: starts at disk 0 track 2's sector 2, listed there\n";
+    "disk 0: track 0: 4 sectors: 1(H 1) 2(H 1) 3(H 1) 4(H 1)\n"
+    "disk 0: track 1: more than 4 sectors: 1(H 0) 2(H 0) 3(H 0) 4(H 0) (listing stopped after "
+    "4: the next sector is disk 0 track 0's sector 0, listed there)\n"
+    "disk 0: track 2: 4 sectors: 1 2 3 4\n"
+    "disk 0: track 3: 4 sectors: 1 2 3 4\n"
+    "disk 0: track 4: as disk 0 track 3, which starts at the same place in the file\n"
+    "disk 0: track 5: starts at disk 0 track 2's sector 2, listed there\n";
 
 // A header and one empty sector header (data size 0, count 0), all 164 tracks starting at it: in
 // an image of several, each track's walk runs on through the next disks' headers, read as

@@ -71,8 +71,9 @@ TEST_F(InfoTest, ReportsEveryDiskAndAgreesWithD88cut) {
         DiskLines(5, offsets[5], disks[5], "0x00 2D", "\"SET DISK B\"", 80) +
         "disk 5: d88cut: not reached, its walk ends at disk 4\n";
 
+    // Disk A found, two of its files not cut in full: the status says so.
     const RunResult info = RunInfo({image}, m_work.Path().string());
-    EXPECT_EQ(info.status, 0);
+    EXPECT_EQ(info.status, 3);
     EXPECT_EQ(expected, Text(info.out));
     EXPECT_TRUE(info.err.empty()) << Text(info.err);
 
@@ -136,7 +137,7 @@ TEST_F(InfoTest, TracksListStoredIdsWithUnexpectedValues) {
     disk.tracks[8] = d88w::Track{{sectors[0]}};
     // As many sectors as a track's listing shows at most: listed in full, not cut.
     disk.tracks[9] = d88w::Track{};
-    std::string full = "9: 256 sectors:";
+    std::string full = "disk 0: track 9: 256 sectors:";
     for (int r = 1; r <= 256; ++r) {
         disk.tracks[9]->sectors.push_back(MakeSector(9, r, 256));
         full += " " + std::to_string(r % 256);
@@ -144,8 +145,8 @@ TEST_F(InfoTest, TracksListStoredIdsWithUnexpectedValues) {
     const RunResult info = RunInfo({"--tracks", Write({disk})}, m_work.Path().string());
     EXPECT_EQ(info.status, 0);
     EXPECT_NE(Text(info.out).find("disk 0: tracks:\n"
-                                  "3: 4 sectors: 1 2(C 9) 3(H 0) 4(C 0 N 2)\n"
-                                  "8: 1 sector: 1(C 1 H 1)\n" +
+                                  "disk 0: track 3: 4 sectors: 1 2(C 9) 3(H 0) 4(C 0 N 2)\n"
+                                  "disk 0: track 8: 1 sector: 1(C 1 H 1)\n" +
                                   full + "\n"),
               std::string::npos)
         << Text(info.out);
@@ -162,6 +163,8 @@ TEST_F(InfoTest, TracksThatMeetAreListedOnce) {
     ASSERT_NE(at, std::string::npos) << out;
     EXPECT_EQ(kMeetingTracksLines, out.substr(at));
 }
+
+constexpr char kUsage[] = "Usage: d88info [-s] [-r] [--tracks] [--check] [--json] [--] IMAGE...\n";
 
 struct CommandCase {
     const char* what;
@@ -194,21 +197,34 @@ TEST_P(InfoCommandLine, AnswersWithUsageOrError) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, InfoCommandLine,
     ::testing::Values(
-        CommandCase{
-            "no argument", {}, 1, false, "Usage: d88info [--tracks] [--check] [--json] IMAGE\n"},
-        CommandCase{"two images",
+        CommandCase{"no argument", {}, 1, false, kUsage},
+        // Each image is reported in turn; one that cannot be opened is said, and the run goes
+        // on.
+        CommandCase{"two missing images",
                     {"a.d88", "b.d88"},
                     1,
                     false,
-                    "Usage: d88info [--tracks] [--check] [--json] IMAGE\n"},
+                    "d88info: cannot open a.d88: No such file or directory\n"
+                    "d88info: cannot open b.d88: No such file or directory\n"},
+        CommandCase{"standard input",
+                    {"-"},
+                    1,
+                    false,
+                    "d88info: '-': standard input is not read, an image must be a file that can "
+                    "be positioned (a file named so: ./-)\nTry 'd88info --help' for more "
+                    "information.\n"},
         CommandCase{"unknown option",
                     {"--bogus", "a.d88"},
                     1,
                     false,
                     "d88info: unrecognized option '--bogus'\nTry 'd88info --help' for more "
                     "information.\n"},
-        CommandCase{
-            "help", {"--help"}, 0, true, "Usage: d88info [--tracks] [--check] [--json] IMAGE\n"},
+        CommandCase{"summary with tracks",
+                    {"-s", "--tracks", "a.d88"},
+                    1,
+                    false,
+                    "d88info: --summary shows one line an image: no --tracks, no --json\n"},
+        CommandCase{"help", {"--help"}, 0, true, kUsage},
         CommandCase{
             "version", {"--version", "a.d88"}, 0, true, "d88info (d88cut) " D88CUT_VERSION "\n"},
         CommandCase{"missing image",
@@ -216,21 +232,20 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     false,
                     "d88info: cannot open /nonexistent/x.d88: No such file or directory\n"},
-        // The check reads the file through a second stream: one that cannot be opened is a
-        // local failure, said before any report, not an anomaly of the image. Without the
-        // check, one open file is enough.
+        // The reader's open file is the one the plausibility test and the check read too: one
+        // descriptor is enough for all of it, and a file swapped meanwhile cannot make them
+        // read two files.
         CommandCase{"one file open without the check",
                     {D88CUT_SAMPLES_DIR "/HuBASIC_Format_2D.d88"},
                     0,
                     true,
                     "image: " D88CUT_SAMPLES_DIR "/HuBASIC_Format_2D.d88\ndisks: 1\n",
                     1},
-        CommandCase{"no file left to open for the check",
+        CommandCase{"one file open with the check",
                     {"--check", D88CUT_SAMPLES_DIR "/HuBASIC_Format_2D.d88"},
-                    1,
-                    false,
-                    "d88info: cannot open " D88CUT_SAMPLES_DIR
-                    "/HuBASIC_Format_2D.d88: Too many open files\n",
+                    0,
+                    true,
+                    "image: " D88CUT_SAMPLES_DIR "/HuBASIC_Format_2D.d88\ndisks: 1\n",
                     1}),
     [](const auto& info) { return CaseName(info.param.what); });
 
@@ -249,12 +264,12 @@ TEST_F(InfoTest, RealSamples) {
         RunInfo({"--tracks", (dir / "CPM_Format_2D_turboCPM_X1turbo.d88").string()},
                 m_work.Path().string());
     const std::string cpmOut = Text(cpm.out);
-    EXPECT_NE(cpmOut.find("\n3: 16 sectors: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n"
-                          "4: 16 sectors: 1 14 11 8 5 2 15 12 9 6 3 16 13 10 7 4\n"),
+    EXPECT_NE(cpmOut.find("\ndisk 0: track 3: 16 sectors: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n"
+                          "disk 0: track 4: 16 sectors: 1 14 11 8 5 2 15 12 9 6 3 16 13 10 7 4\n"),
               std::string::npos)
         << cpmOut;
-    EXPECT_NE(cpmOut.find("\n79: 16 sectors:"), std::string::npos);
-    EXPECT_EQ(cpmOut.find("\n80:"), std::string::npos);
+    EXPECT_NE(cpmOut.find("\ndisk 0: track 79: 16 sectors:"), std::string::npos);
+    EXPECT_EQ(cpmOut.find("\ndisk 0: track 80:"), std::string::npos);
 }
 
 struct StdoutCase {
@@ -310,8 +325,8 @@ TEST_F(InfoTest, PathIsEscaped) {
     const std::string dir = m_images.Path().string() + "/";
     m_images.Write(name, d88w::WriteImage({}));
     const RunResult info = RunInfo({dir + name}, m_work.Path().string());
-    EXPECT_EQ(info.status, 0);
-    EXPECT_EQ("image: " + dir + shown + "\ndisks: 0\n", Text(info.out));
+    EXPECT_EQ(info.status, 4);
+    EXPECT_EQ("image: " + dir + shown + "\nnot a D88 image: the file is empty\n", Text(info.out));
     const RunResult missing = RunInfo({dir + "x" + name}, m_work.Path().string());
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ("d88info: cannot open " + dir + "x" + shown + ": No such file or directory\n",
@@ -342,11 +357,11 @@ TEST_F(InfoTest, TracksOfAHostileChainAreBounded) {
     EXPECT_LT(out.size(), 64u << 10) << "report of " << out.size() << " bytes";
     EXPECT_NE(out.find("disks: 64\n"), std::string::npos);
     const std::string cutNote = " (listing cut after 256: the sector counts never end the track)\n";
-    const std::size_t at = out.find("\n0: more than 256 sectors: ");
+    const std::size_t at = out.find("\ndisk 0: track 0: more than 256 sectors: ");
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(out.find(cutNote, at), out.find('\n', at + 1) - cutNote.size() + 1);
     for (const int track : {1, 163}) {
-        const std::string line = "\n" + std::to_string(track) +
+        const std::string line = "\ndisk 0: track " + std::to_string(track) +
                                  ": starts at disk 0 track 0's sector " + std::to_string(track) +
                                  ", listed there\n";
         EXPECT_NE(out.find(line), std::string::npos) << line;
@@ -377,14 +392,15 @@ TEST_F(InfoTest, TracksOfDisksStartingAtOnePlaceAreBounded) {
         if (!json) {
             // Disk 0's track 0 reaches 44 records into each next disk (a disk is 704 bytes).
             for (const char* lines :
-                 {"disk 0: tracks:\n0: more than 256 sectors: ",
-                  " (listing cut after 256: the sector counts never end the track)\n1 to 163: as "
-                  "disk 0 track 0, which starts at the same place in the file\ndisk 1: offset ",
-                  "disk 1: tracks:\n0 to 163: start at disk 0 track 0's sector 44, listed "
-                  "there\n",
-                  "disk 5: tracks:\n0 to 163: start at disk 0 track 0's sector 220, listed "
-                  "there\n",
-                  "disk 6: tracks:\n0: more than 256 sectors: "}) {
+                 {"disk 0: tracks:\ndisk 0: track 0: more than 256 sectors: ",
+                  " (listing cut after 256: the sector counts never end the track)\ndisk 0: "
+                  "tracks 1 to 163: as disk 0 track 0, which starts at the same place in the "
+                  "file\ndisk 1: offset ",
+                  "disk 1: tracks:\ndisk 1: tracks 0 to 163: start at disk 0 track 0's sector "
+                  "44, listed there\n",
+                  "disk 5: tracks:\ndisk 5: tracks 0 to 163: start at disk 0 track 0's sector "
+                  "220, listed there\n",
+                  "disk 6: tracks:\ndisk 6: track 0: more than 256 sectors: "}) {
                 EXPECT_NE(out.find(lines), std::string::npos) << lines;
             }
         }
@@ -438,7 +454,7 @@ TEST_F(InfoTest, ReportOutgrowingAMemoryLimitIsSaid) {
         // A listing that fits is whole; one that does not is said.
         if (run.status != 0) {
             EXPECT_EQ(run.status, 1);
-            EXPECT_EQ(Text(run.err), "d88info: out of memory\n");
+            EXPECT_EQ(Text(run.err), "d88info: " + image + ": out of memory\n");
         } else {
             EXPECT_EQ(Text(run.err), "");
         }

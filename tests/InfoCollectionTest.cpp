@@ -1,0 +1,298 @@
+// d88info on many images in one run, as a collection is kept: each report in turn with every line
+// attributable, one line an image with --summary, JSON Lines, folders with -r, the worst image's
+// status, and UTF-8 text throughout.
+#include "InfoSupport.h"
+
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <sstream>
+
+using namespace testsupport;
+using d88w::Disk;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The images a collection holds, one of each kind.
+Bytes WholeSet() {
+    return d88w::WriteImage({d88w::SetDisk('A'), d88w::SetDisk('B'), d88w::SetDisk('C')});
+}
+
+// Disk A whose MUS00 breaks off after 3584 bytes: d88cut cuts the rest and exits 0.
+Bytes ShortMus00() {
+    Disk disk = d88w::CompactSetDisk('A');
+    d88w::RemoveSector(disk, 74, 2);
+    return d88w::WriteImage({disk});
+}
+
+// A formatted disk of no set, with bytes after it: an anomaly under --check, nothing else.
+Bytes TrailingBytes() {
+    Bytes bytes = d88w::WriteImage({d88w::FormattedDisk(2, 16)});
+    bytes.insert(bytes.end(), 100, 0xE5);
+    return bytes;
+}
+
+// The start of a PNG: shorter than one disk header.
+Bytes SmallPng() {
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    png.resize(128, 0x5A);
+    return png;
+}
+
+class InfoCollection : public ::testing::Test {
+protected:
+    std::string Cwd() const { return m_work.Path().string(); }
+    ScratchDir m_dir;
+    ScratchDir m_work;
+};
+
+// A folder as a user keeps one: a whole set, a Disk A that is not cut in full, a disk of no set,
+// a PNG, an empty file, a subfolder, and links that are not followed. One line an image, sorted,
+// then the count; the worst image's status.
+TEST_F(InfoCollection, SummaryOfAFolder) {
+    const fs::path dir = m_dir.Path() / "disks";
+    fs::create_directories(dir / "sub");
+    const std::string d = dir.string();
+    m_dir.Write("disks/set.d88", WholeSet());
+    m_dir.Write("disks/Short.d88", ShortMus00());
+    m_dir.Write("disks/plain.d88", d88w::WriteImage({d88w::FormattedDisk(2, 16)}));
+    m_dir.Write("disks/cover.png", SmallPng());
+    m_dir.Write("disks/empty", {});
+    m_dir.Write("disks/sub/again.d88", WholeSet());
+    fs::create_symlink(dir / "set.d88", dir / "link.d88");
+    fs::create_directory_symlink(dir / "sub", dir / "linked-folder");
+
+    const RunResult info = RunInfo({"--summary", "-r", d}, Cwd());
+    EXPECT_EQ(info.status, 4) << Text(info.err);
+    const std::string wholeSet = ": D88 image, 3 disks: Disk A (disk 0), Disk B (disk 1), Disk C "
+                                 "(disk 2); Disk A cut in full\n";
+    EXPECT_EQ(d +
+                  "/Short.d88: D88 image, 1 disk: Disk A (disk 0); Disk A not cut in full: MUS00 "
+                  "only 3584 of 4608 bytes readable\n" +
+                  d +
+                  "/cover.png: not a D88 image: 128 bytes, shorter than one disk header (688 "
+                  "bytes)\n" +
+                  d + "/empty: not a D88 image: the file is empty\n" + d +
+                  "/plain.d88: D88 image, 1 disk, no disk of the set; d88cut's walk ends at disk 0 "
+                  "(identification sector unreadable)\n" +
+                  d + "/set.d88" + wholeSet + d + "/sub/again.d88" + wholeSet +
+                  "total: 6 images: 4 D88 images (3 with Disk A, 1 of them not cut in full), 2 not "
+                  "D88 images, 0 not opened\n",
+              Text(info.out));
+    EXPECT_TRUE(info.err.empty()) << Text(info.err);
+
+    // With the check, each line gives its counts, and the count line the images with anomalies.
+    const RunResult checked = RunInfo({"-s", "--check", d + "/Short.d88", d + "/set.d88"}, Cwd());
+    EXPECT_EQ(checked.status, 3);
+    EXPECT_EQ(d +
+                  "/Short.d88: D88 image, 1 disk: Disk A (disk 0); Disk A not cut in full: MUS00 "
+                  "only 3584 of 4608 bytes readable; check: 1 anomaly, 0 notes\n" +
+                  d + "/set.d88" + wholeSet.substr(0, wholeSet.size() - 1) +
+                  "; check: 0 anomalies, 0 notes\n"
+                  "total: 2 images: 2 D88 images (2 with Disk A, 1 of them not cut in full), 0 not "
+                  "D88 images, 0 not opened; 1 with anomalies\n",
+              Text(checked.out));
+}
+
+// What is neither file nor folder is no image in a folder, said, and the run goes on; a folder
+// named without -r is a file that cannot be opened, as before.
+TEST_F(InfoCollection, FolderEntriesThatAreNoFiles) {
+    const fs::path dir = m_dir.Path() / "disks";
+    fs::create_directories(dir);
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    m_dir.Write("disks/set.d88", WholeSet());
+    const RunResult info = RunInfo({"-s", "-r", dir.string()}, Cwd());
+    EXPECT_EQ(info.status, 1);
+    EXPECT_EQ(dir.string() + "/fifo: cannot open: not a regular file\n" + dir.string() +
+                  "/set.d88: D88 image, 3 disks: Disk A (disk 0), Disk B (disk 1), Disk C (disk "
+                  "2); Disk A cut in full\n"
+                  "total: 2 images: 1 D88 image (1 with Disk A, 0 of them not cut in full), 0 not "
+                  "D88 images, 1 not opened\n",
+              Text(info.out));
+    EXPECT_EQ("d88info: cannot open " + dir.string() + "/fifo: not a regular file\n",
+              Text(info.err));
+
+    const RunResult plain = RunInfo({dir.string()}, Cwd());
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_EQ("d88info: cannot open " + dir.string() + ": Is a directory\n", Text(plain.err));
+}
+
+struct StatusCase {
+    const char* what;
+    std::vector<std::string> args; // names in the fixture folder, or options
+    int status;
+};
+
+void PrintTo(const StatusCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class InfoStatus : public InfoCollection, public ::testing::WithParamInterface<StatusCase> {};
+
+// One status for the whole run, the worst image deciding: 1 before everything, then 4, 3, 2.
+TEST_P(InfoStatus, WorstImageDecides) {
+    m_dir.Write("set.d88", WholeSet());
+    m_dir.Write("short.d88", ShortMus00());
+    m_dir.Write("trailing.d88", TrailingBytes());
+    m_dir.Write("png", SmallPng());
+    for (const bool summary : {false, true}) {
+        std::vector<std::string> args;
+        if (summary) {
+            args.push_back("-s");
+        }
+        for (const std::string& arg : GetParam().args) {
+            args.push_back(arg[0] == '-' ? arg : (m_dir.Path() / arg).string());
+        }
+        EXPECT_EQ(RunInfo(args, Cwd()).status, GetParam().status) << summary;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InfoStatus,
+    ::testing::Values(
+        StatusCase{"whole set", {"set.d88"}, 0},
+        StatusCase{"anomaly unchecked", {"trailing.d88", "set.d88"}, 0},
+        StatusCase{"anomaly", {"--check", "trailing.d88", "set.d88"}, 2},
+        StatusCase{"Disk A not cut in full", {"set.d88", "short.d88"}, 3},
+        StatusCase{"Disk A not cut, and an anomaly", {"--check", "short.d88", "trailing.d88"}, 3},
+        StatusCase{"not a D88 image", {"png", "short.d88", "set.d88"}, 4},
+        StatusCase{"cannot open, then not a D88 image", {"missing", "png"}, 1},
+        StatusCase{"not a D88 image, then cannot open", {"png", "missing"}, 1}),
+    [](const auto& info) { return CaseName(info.param.what); });
+
+// Several reports in one stream: each begins with its image line, every other line with the
+// image's path, so that a grep for one fact still says which image it is about. An image that
+// cannot be opened is said on standard error, and the next one is reported.
+TEST_F(InfoCollection, EveryLineNamesItsImage) {
+    const std::string set = m_dir.Write("set.d88", WholeSet());
+    const std::string png = m_dir.Write("png", SmallPng());
+    const std::string missing = (m_dir.Path() / "missing.d88").string();
+    const RunResult info = RunInfo({"--tracks", "--check", set, missing, png}, Cwd());
+    EXPECT_EQ(info.status, 1);
+    EXPECT_EQ("d88info: cannot open " + missing + ": No such file or directory\n", Text(info.err));
+    const std::vector<std::string> lines = Lines(Text(info.out));
+    ASSERT_FALSE(lines.empty());
+    std::string image;
+    std::size_t images = 0;
+    for (const std::string& line : lines) {
+        if (line.rfind("image: ", 0) == 0) {
+            image = line.substr(7);
+            ++images;
+            continue;
+        }
+        ASSERT_FALSE(image.empty()) << line;
+        EXPECT_EQ(line.rfind(image + ": ", 0), 0u) << line;
+    }
+    EXPECT_EQ(images, 2u);
+    const std::string out = Text(info.out);
+    for (const std::string& line : {
+             "image: " + set + "\n" + set + ": disks: 3\n",
+             "\n" + set + ": disk 2: d88cut: Disk C\n",
+             // --tracks lines say their disk: track 72 of each disk is its own line.
+             "\n" + set + ": disk 0: track 72: 16 sectors: ",
+             "\n" + set + ": disk 1: track 72: 16 sectors: ",
+             "\n" + set + ": check: 0 anomalies, 0 notes\nimage: " + png + "\n" + png +
+                 ": not a D88 image: 128 bytes, shorter than one disk header (688 bytes)\n" + png +
+                 ": check: anomaly: image: no complete disk header in the file's 128 bytes\n",
+         }) {
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\nin\n" << out;
+    }
+
+    // One image is reported as it always was: no path before each line.
+    const RunResult one = RunInfo({set}, Cwd());
+    EXPECT_EQ(Text(one.out).rfind("image: " + set + "\ndisks: 3\ndisk 0: offset 0\n", 0), 0u);
+}
+
+// With --json and several images, JSON Lines: one whole document a line, in the order given,
+// each valid against the schema (RunInfo holds every line to it).
+TEST_F(InfoCollection, JsonLines) {
+    const std::string set = m_dir.Write("set.d88", WholeSet());
+    const std::string png = m_dir.Write("png", SmallPng());
+    const RunResult info = RunInfo({"--json", "--check", png, set}, Cwd());
+    EXPECT_EQ(info.status, 4);
+    const std::vector<std::string> lines = Lines(Text(info.out));
+    ASSERT_EQ(lines.size(), 2u) << Text(info.out);
+    const json first = json::parse(lines[0]);
+    const json second = json::parse(lines[1]);
+    EXPECT_EQ(first["image"], png);
+    EXPECT_EQ(first["not_a_d88_image"]["reasons"][0]["test"], "too-short");
+    EXPECT_EQ(first["not_a_d88_image"]["text"],
+              "not a D88 image: 128 bytes, shorter than one disk header (688 bytes)");
+    EXPECT_EQ(second["image"], set);
+    EXPECT_EQ(second["disk_count"], 3);
+    EXPECT_EQ(second["disks"][2]["d88cut"]["verdict"], "disk-c");
+    // One image still gets its indented document.
+    EXPECT_EQ(Text(RunInfo({"--json", set}, Cwd()).out).rfind("{\n  \"format_version\": 1,\n", 0),
+              0u);
+}
+
+// The shipped schema lets a reader pass over members it does not know, as a newer d88info may
+// add them under the same format_version; the tests' closed copy holds d88info to declaring
+// every member it writes.
+TEST_F(InfoCollection, SchemaAcceptsUnknownMembersTestsDoNot) {
+    const std::string set = m_dir.Write("set.d88", WholeSet());
+    const RunResult info = RunInfo({"--json", "--check", set}, Cwd());
+    ASSERT_EQ(info.status, 0);
+    json document = json::parse(Text(info.out));
+    document["a_later_member"] = {{"n", 1}};
+    document["disks"][0]["d88cut"]["files"][0]["a_later_member"] = true;
+    document["check"]["a_later_member"] = "x";
+    const std::string text = document.dump(2) + "\n";
+    std::string errors;
+    EXPECT_TRUE(IsValidJson(ToBytes(text), true, errors)) << errors;
+    EXPECT_FALSE(IsValidJson(ToBytes(text), false, errors));
+    for (const char* at : {"/: ", "/check: ", "/disks/0/d88cut/files/0: "}) {
+        EXPECT_NE(errors.find(at), std::string::npos) << at << "\n" << errors;
+    }
+}
+
+// One encoding in the stream: the report is UTF-8, a Japanese path and a Shift_JIS disk name
+// alike, redirected as at a terminal, so that the whole of it reads without iconv.
+TEST_F(InfoCollection, ReportIsUtf8Throughout) {
+    Disk disk = d88w::FormattedDisk(2, 16);
+    disk.name = "\x89\xB9\x8A\x79\x83\x5A\x83\x62\x83\x67"; // 音楽セット
+    const std::string path = m_dir.Write(u8"音楽セット.d88", d88w::WriteImage({disk}));
+    const RunResult text = RunInfo({path, path}, Cwd());
+    EXPECT_EQ(text.status, 0);
+    const std::string out = Text(text.out);
+    EXPECT_EQ(out.rfind("image: " + path + "\n" + path + ": disks: 1\n", 0), 0u) << out;
+    EXPECT_NE(out.find("\n" + path + u8": disk 0: name \"音楽セット\"\n"), std::string::npos)
+        << out;
+    const RunResult summary = RunInfo({"-s", path}, Cwd());
+    EXPECT_EQ(path + ": D88 image, 1 disk, no disk of the set; d88cut's walk ends at disk 0 "
+                     "(identification sector unreadable)\n",
+              Text(summary.out));
+    // No Shift_JIS byte stands in either.
+    for (const std::string& report : {out, Text(summary.out)}) {
+        EXPECT_EQ(report.find("\x89\xB9"), std::string::npos);
+        EXPECT_EQ(report.find("\x83\x5A"), std::string::npos);
+    }
+}
+
+// `--` ends the options, so that an image named like one is read; `-` alone is no image.
+TEST_F(InfoCollection, OptionsEndAtDoubleDash) {
+    m_dir.Write("-s", WholeSet());
+    RunOptions options;
+    options.exe = D88INFO_EXE_PATH;
+    const RunResult info = RunTool({"--", "-s"}, m_dir.Path().string(), options);
+    EXPECT_EQ(info.status, 0);
+    EXPECT_EQ(Text(info.out).rfind("image: -s\ndisks: 3\n", 0), 0u) << Text(info.out);
+    const RunResult dash = RunTool({"-s", "./-s", "-"}, m_dir.Path().string(), options);
+    EXPECT_EQ(dash.status, 1);
+    EXPECT_TRUE(dash.out.empty());
+}
+
+} // namespace
