@@ -118,8 +118,8 @@ TEST_P(IdFailure, SaysWhyTheWalkEnds) {
                              GetParam().reason + "): the walk ends here\n";
     EXPECT_NE(Text(info.out).find(line), std::string::npos) << Text(info.out);
     const RunResult json = RunInfo({"--json", image}, m_work.Path().string());
-    const nlohmann::json& d88cut = nlohmann::json::parse(Text(json.out))["disks"][0]["d88cut"];
-    EXPECT_EQ(d88cut["id_failure"], GetParam().key) << d88cut.dump();
+    const nlohmann::json doc = nlohmann::json::parse(Text(json.out));
+    EXPECT_EQ(doc["disks"][0]["d88cut"]["id_failure"], GetParam().key) << doc.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(
