@@ -180,6 +180,25 @@ INSTANTIATE_TEST_SUITE_P(
                                 "count 0: the reader finds no sector in this track");
                   },
                   2},
+        // One damaged offset, which the header tests name once: still a D88 image.
+        CheckCase{"a later track in the header's last 16 bytes",
+                  [](Fixture& f) { f.First().trackOffsets[73] = 0x2A8; },
+                  [](const Fixture&) {
+                      return Is("anomaly: disk 0: track 73: offset 0x2A8 points into the disk "
+                                "header");
+                  },
+                  2},
+        CheckCase{"the first track past the disk",
+                  [](Fixture& f) {
+                      f.First().trackOffsets[72] =
+                          static_cast<std::uint32_t>(f.FirstBytes().size() + 100);
+                  },
+                  [](const Fixture& f) {
+                      return "anomaly: disk 0: track 72: offset " +
+                             std::to_string(f.FirstBytes().size() + 100) +
+                             " leaves no sector inside the disk's size " + f.FirstSize();
+                  },
+                  2},
         CheckCase{"one stray track at 0x2A0",
                   [](Fixture& f) { f.First().trackOffsets[75] = 0x2A0; },
                   [](const Fixture&) {
