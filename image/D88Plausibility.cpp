@@ -99,12 +99,19 @@ HeaderPlausibility JudgeFirstDiskHeader(const std::uint8_t* header, std::int64_t
     } else if (first != kDiskHeaderSize && first != kShortTableStart) {
         Fail(judged, HeaderTest::FirstTrack);
     }
-    // Offsets before the first track's place are the first-track test's: one damaged entry
-    // fails one test.
+    // One damaged entry fails one test. The order test looks at the offsets where a track can
+    // start outside the header: 0x2A0, where an old writer's first track is, and 0x2B0 on. Those
+    // below (negative, into the header) are the first-track test's, and so is the first track
+    // in index order when that test fails: a first track moved up makes the next one fall.
     std::int32_t previous = 0;
+    bool firstLeftOut = !judged.Failed(HeaderTest::FirstTrack);
     for (int track = 0; track < entries; ++track) {
         const std::int32_t offset = disk.GetTrackOffset(track);
-        if (offset < kShortTableStart) {
+        if (offset != kShortTableStart && offset < kDiskHeaderSize) {
+            continue;
+        }
+        if (!firstLeftOut) {
+            firstLeftOut = true;
             continue;
         }
         if (offset < previous) {

@@ -17,8 +17,8 @@ namespace d88 {
 enum class HeaderTest : std::uint8_t {
     DiskSize,     // at least the header's size, and not far past the end of the file
     FirstTrack,   // the lowest track offset is where a first track starts (0x2B0, or 0x2A0)
-    TrackOrder,   // the track offsets rise with the track index
-    Tracks,       // some track is present, unless the disk is its header alone
+    TrackOrder,   // the track offsets from 0x2A0 and 0x2B0 on rise with the track index
+    Tracks,       // some track entry is not 0, unless the disk is its header alone
     MediaType,    // a media type the format names
     WriteProtect, // write-protect byte 0x00 or 0x10
 };

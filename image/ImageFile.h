@@ -20,5 +20,11 @@ std::int64_t ReadImageFileUpTo(std::FILE* file, std::int64_t position, void* buf
 // Reads `size` bytes at `position`; false unless all of them were read.
 bool ReadImageFileAt(std::FILE* file, std::int64_t position, void* buffer, std::size_t size);
 
-// The file's length in bytes, or -1 when it cannot be found.
+// A file whose reads go on this far (a device such as /dev/zero) has no end that matters: far past
+// every position the format can name.
+constexpr std::int64_t kEndlessFileLength = std::int64_t{1} << 40;
+
+// The file's length in bytes: where its reads end, as the reader finds its end (a header is there
+// when its bytes read), at most kEndlessFileLength; -1 when a read fails (/proc/self/mem, a
+// failing disk). One rule for every program that asks, whatever the length by seeking says.
 std::int64_t GetImageFileLength(std::FILE* file);

@@ -198,6 +198,8 @@ std::vector<TrackSpan> Checker::CheckTrackTable(const DiskHeader& header, std::i
             d88::kTrackCount - 1);
     }
     std::vector<TrackSpan> spans;
+    std::int64_t orderedStart = -1; // of the last track the order test looked at
+    std::int32_t orderedTrack = -1;
     for (int track = 0; track < entries; ++track) {
         const std::int32_t offset = header.GetTrackOffset(track);
         if (offset == 0) {
@@ -208,10 +210,12 @@ std::vector<TrackSpan> Checker::CheckTrackTable(const DiskHeader& header, std::i
             Add(true, "track-offset-negative", track, -1, -1, "offset %d is negative", offset);
             continue;
         }
-        if (offset < headerEnd) {
+        // The reader takes such a track, so it is walked as any other; its offset is this
+        // finding's alone, not the order test's too.
+        const bool inHeader = offset < headerEnd;
+        if (inHeader) {
             Add(true, "track-offset-in-header", track, -1, -1,
                 "offset 0x%X points into the disk header", offset);
-            continue;
         }
         if (!d88::IsTrackInDisk(offset, size)) {
             // The reader takes such a track as absent.
@@ -228,9 +232,14 @@ std::vector<TrackSpan> Checker::CheckTrackTable(const DiskHeader& header, std::i
                 "sectors come from the bytes after the disk",
                 offset, size);
         }
-        if (!spans.empty() && offset < spans.back().start) {
-            Add(true, "track-order", track, -1, -1, "offset %d goes back before track %d's (%lld)",
-                offset, spans.back().track, static_cast<long long>(spans.back().start));
+        if (!inHeader) {
+            if (offset < orderedStart) {
+                Add(true, "track-order", track, -1, -1,
+                    "offset %d goes back before track %d's (%lld)", offset, orderedTrack,
+                    static_cast<long long>(orderedStart));
+            }
+            orderedStart = offset;
+            orderedTrack = track;
         }
         spans.push_back(TrackSpan{track, offset, offset, pastDisk});
     }
@@ -363,16 +372,19 @@ void Checker::CheckSpans(std::vector<TrackSpan> spans, std::int64_t size) {
                      [](const TrackSpan& a, const TrackSpan& b) { return a.start < b.start; });
     for (std::size_t i = 0; i < spans.size(); ++i) {
         const TrackSpan& span = spans[i];
-        if (i + 1 < spans.size()) {
-            const TrackSpan& next = spans[i + 1];
-            if (next.start == span.start) {
-                Add(true, "track-overlap", next.track, -1, -1, "starts where track %d starts",
-                    span.track);
-            } else if (span.end > next.start) {
-                Add(true, "track-overlap", span.track, -1, -1,
-                    "records run %lld bytes into track %d",
-                    static_cast<long long>(span.end - next.start), next.track);
-            }
+        if (i + 1 < spans.size() && spans[i + 1].start == span.start) {
+            Add(true, "track-overlap", spans[i + 1].track, -1, -1, "starts where track %d starts",
+                span.track);
+        }
+        // Tracks that share a start walk the same records; each is said to run into the next
+        // track that starts after them.
+        std::size_t later = i + 1;
+        while (later < spans.size() && spans[later].start == span.start) {
+            ++later;
+        }
+        if (later < spans.size() && span.end > spans[later].start) {
+            Add(true, "track-overlap", span.track, -1, -1, "records run %lld bytes into track %d",
+                static_cast<long long>(span.end - spans[later].start), spans[later].track);
         }
         if (span.end > size && !span.pastDisk) {
             Add(true, "track-past-disk", span.track, -1, -1,

@@ -68,9 +68,15 @@ IdFailure WhyIdUnreadable(D88Image& image, std::int32_t& stored) {
     if (image.ReadTrackIds(idsector::kTrack, g_scratch, d88::kIdSize) == 0) {
         return IdFailure::TrackAbsent;
     }
+    SectorHeader header;
+    if (!image.ReadSectorHeader(idsector::kTrack, idsector::kCylinder, idsector::kHead,
+                                idsector::kRecord, idsector::kSizeCode, header)) {
+        return IdFailure::NoSuchSector;
+    }
+    // The sector is there: its data is short, or the bytes asked for are not all in the file.
     stored = image.ReadSector(idsector::kTrack, idsector::kCylinder, idsector::kHead,
                               idsector::kRecord, idsector::kSizeCode, g_scratch, idsector::kLength);
-    return stored == 0 ? IdFailure::NoSuchSector : IdFailure::TooFewBytes;
+    return stored > 0 || header.GetDataSize() == 0 ? IdFailure::TooFewBytes : IdFailure::DataCutOff;
 }
 
 std::vector<FileInfo> GatherDiskAFiles(D88Image& image) {

@@ -51,6 +51,8 @@ const char* IdFailureKey(IdFailure failure) {
         return "no-such-sector";
     case IdFailure::TooFewBytes:
         return "too-few-bytes";
+    case IdFailure::DataCutOff:
+        return "data-cut-off";
     case IdFailure::None:
         break;
     }

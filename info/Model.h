@@ -33,7 +33,8 @@ struct FileInfo {
 enum class Verdict { DiskA, DiskB, DiskC, NoSignature, IdUnreadable, NotReached };
 
 // Why the identification sector cannot be read in full.
-enum class IdFailure { None, HeaderUnreadable, TrackAbsent, NoSuchSector, TooFewBytes };
+// DataCutOff: the sector is there, but the file ends before the bytes read from it.
+enum class IdFailure { None, HeaderUnreadable, TrackAbsent, NoSuchSector, TooFewBytes, DataCutOff };
 
 // A sector record that an earlier track's listing holds: the track, and the record's stored
 // position in it (from 0).

@@ -85,6 +85,10 @@ void WriteIdFailure(const DiskInfo& disk, Lines& out) {
         out.Printf("no sector C %d H %d R %d N %d in track %d", idsector::kCylinder,
                    idsector::kHead, idsector::kRecord, idsector::kSizeCode, idsector::kTrack);
         break;
+    case IdFailure::DataCutOff:
+        out.Printf("sector C %d H %d R %d N %d cut off by the end of the file", idsector::kCylinder,
+                   idsector::kHead, idsector::kRecord, idsector::kSizeCode);
+        break;
     case IdFailure::TooFewBytes:
     case IdFailure::None:
         out.Printf("only %d of %d bytes stored", disk.d88cut.idStored, idsector::kLength);

@@ -177,19 +177,57 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"track offset in the header's last 16 bytes",
                   [](Fixture& f) { f.First().trackOffsets[10] = 0x2A1; },
                   [](const Fixture&) {
+                      // The reader takes the track, so the check walks it: from the header's
+                      // zero bytes on into track 72's first record.
                       return Is("anomaly: disk 0: track 10: offset 0x2A1 points into the disk "
-                                "header\ncheck: 1 anomaly, 0 notes");
+                                "header\ncheck: anomaly: disk 0: track 10: sector 0 (R 0): sector "
+                                "count 0: the reader finds no sector in this track");
                   },
                   2},
-        CheckCase{
-            "one stray track at 0x2A0", [](Fixture& f) { f.First().trackOffsets[75] = 0x2A0; },
-            [](const Fixture&) {
-                // Track 72 starts at 0x2B0: no short table.
-                return Is("anomaly: disk 0: track 75: offset 0x2A0 points into the disk "
-                          "header\ncheck: anomaly: disk 0: Disk A file MUS02 not cut in full: only "
-                          "1280 of 1536 bytes readable\ncheck: 2 anomalies, 0 notes");
-            },
-            3},
+        // One damaged offset, which the header tests name once: still a D88 image.
+        CheckCase{"a later track in the header's last 16 bytes",
+                  [](Fixture& f) { f.First().trackOffsets[73] = 0x2A8; },
+                  [](const Fixture&) {
+                      return Is("anomaly: disk 0: track 73: offset 0x2A8 points into the disk "
+                                "header");
+                  },
+                  3},
+        CheckCase{"the first track past the disk",
+                  [](Fixture& f) {
+                      f.First().trackOffsets[72] =
+                          static_cast<std::uint32_t>(f.FirstBytes().size() + 100);
+                  },
+                  [](const Fixture& f) {
+                      return "anomaly: disk 0: track 72: offset " +
+                             std::to_string(f.FirstBytes().size() + 100) +
+                             " leaves no sector inside the disk's size " + f.FirstSize();
+                  },
+                  3},
+        CheckCase{"one stray track at 0x2A0",
+                  [](Fixture& f) { f.First().trackOffsets[75] = 0x2A0; },
+                  [](const Fixture&) {
+                      // Track 72 starts at 0x2B0: no short table. The reader takes the track,
+                      // so the check walks it as --tracks lists it: the header's 16 zero bytes
+                      // read as a record, then track 72's, into which it runs; no order finding
+                      // for the one offset.
+                      return Is("anomaly: disk 0: track 75: offset 0x2A0 points into the disk "
+                                "header\n"
+                                "check: anomaly: disk 0: track 75: sector 0 (R 0): sector count 0: "
+                                "the reader finds no sector in this track\n"
+                                "check: anomaly: disk 0: track 75: sector 0 (R 0): data size 0 "
+                                "where N 0 means 128\n"
+                                "check: anomaly: disk 0: track 75: sector 1 (R 1): sector count 16 "
+                                "where the track's first header says 0, and 14 more headers "
+                                "differ\n"
+                                "check: note: disk 0: track 75: sector 0 (R 0): 16 sectors with "
+                                "C/H other than the track implies (C 37 H 1), this one C 0 H 0\n"
+                                "check: anomaly: disk 0: track 75: records run 4080 bytes into "
+                                "track 72\n"
+                                "check: anomaly: disk 0: Disk A file MUS02 not cut in full: only "
+                                "1280 of 1536 bytes readable\n"
+                                "check: 6 anomalies, 1 note");
+                  },
+                  3},
         CheckCase{"track offsets going backwards",
                   [](Fixture& f) {
                       const std::uint32_t a = f.Offset(73);
@@ -231,6 +269,20 @@ INSTANTIATE_TEST_SUITE_P(
                       return Is("anomaly: disk 0: track 75: starts where track 74 starts");
                   },
                   3},
+        CheckCase{"two tracks at one offset, running into the next",
+                  [](Fixture& f) {
+                      f.First().trackOffsets[75] = f.Offset(74);
+                      f.First().trackOffsets[79] = f.Offset(74) + 15 * 272;
+                  },
+                  [](const Fixture&) {
+                      // The two walk the same records: each runs into track 79.
+                      return Is("anomaly: disk 0: track 75: starts where track 74 starts\n"
+                                "check: anomaly: disk 0: track 74: records run 272 bytes into "
+                                "track 79\n"
+                                "check: anomaly: disk 0: track 75: records run 272 bytes into "
+                                "track 79");
+                  },
+                  2},
         CheckCase{"records past the disk's end",
                   [](Fixture& f) {
                       f.First().diskSize = static_cast<std::uint32_t>(f.FirstBytes().size() - 100);

@@ -2,6 +2,8 @@
 // what d88cut does with the same image.
 #include "InfoSupport.h"
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 
 using namespace testsupport;
@@ -94,7 +96,9 @@ TEST_F(InfoTest, ReportsEveryDiskAndAgreesWithD88cut) {
 struct IdCase {
     const char* what;
     void (*damage)(Disk&);
+    std::size_t cut; // bytes cut off the image's end (its last sector is track 79's R 16)
     const char* reason;
+    const char* key; // the JSON document's id_failure
 };
 
 void PrintTo(const IdCase& c, std::ostream* os) {
@@ -106,22 +110,138 @@ class IdFailure : public InfoTest, public ::testing::WithParamInterface<IdCase> 
 TEST_P(IdFailure, SaysWhyTheWalkEnds) {
     Disk disk = d88w::CompactSetDisk('A');
     GetParam().damage(disk);
-    const RunResult info = RunInfo({Write({disk})}, m_work.Path().string());
+    Bytes bytes = d88w::WriteImage({disk});
+    bytes.resize(bytes.size() - GetParam().cut);
+    const std::string image = m_images.Write("image.d88", bytes);
+    const RunResult info = RunInfo({image}, m_work.Path().string());
     EXPECT_EQ(info.status, 0);
     const std::string line = std::string("disk 0: d88cut: identification sector unreadable (") +
                              GetParam().reason + "): the walk ends here\n";
     EXPECT_NE(Text(info.out).find(line), std::string::npos) << Text(info.out);
+    const RunResult json = RunInfo({"--json", image}, m_work.Path().string());
+    const nlohmann::json doc = nlohmann::json::parse(Text(json.out));
+    EXPECT_EQ(doc["disks"][0]["d88cut"]["id_failure"], GetParam().key) << doc.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IdFailure,
     ::testing::Values(
-        IdCase{"track absent", [](Disk& d) { d.tracks[79].reset(); }, "track 79 absent"},
-        IdCase{"no such sector", [](Disk& d) { RemoveSector(d, 79, 16); },
-               "no sector C 39 H 1 R 16 N 1 in track 79"},
-        IdCase{"too few bytes", [](Disk& d) { d.tracks[79]->sectors[15].data.resize(128); },
-               "only 128 of 256 bytes stored"}),
+        IdCase{"track absent", [](Disk& d) { d.tracks[79].reset(); }, 0, "track 79 absent",
+               "track-absent"},
+        IdCase{"no such sector", [](Disk& d) { RemoveSector(d, 79, 16); }, 0,
+               "no sector C 39 H 1 R 16 N 1 in track 79", "no-such-sector"},
+        IdCase{"too few bytes", [](Disk& d) { d.tracks[79]->sectors[15].data.resize(128); }, 0,
+               "only 128 of 256 bytes stored", "too-few-bytes"},
+        IdCase{"no data stored", [](Disk& d) { d.tracks[79]->sectors[15].data.clear(); }, 0,
+               "only 0 of 256 bytes stored", "too-few-bytes"},
+        // The sector is there, and its header flagged; the file ends 150 bytes into its data.
+        IdCase{"data cut off by the end of the file",
+               [](Disk& d) { d.tracks[79]->sectors[15].data.resize(200); }, 50,
+               "sector C 39 H 1 R 16 N 1 cut off by the end of the file", "data-cut-off"},
+        // A lookup ends at a header whose sector count is 0, which it never matches.
+        IdCase{"a count of 0 before it", [](Disk& d) { d.tracks[79]->sectors[0].count = 0; }, 0,
+               "no sector C 39 H 1 R 16 N 1 in track 79", "no-such-sector"}),
     [](const auto& info) { return CaseName(info.param.what); });
+
+// A lookup ends at a count of 0; a listing, --tracks and the check alike, goes on past it. The one
+// report says both.
+TEST_F(InfoTest, ALookupEndsAtACountOf0AndAListingGoesOn) {
+    Disk disk = d88w::CompactSetDisk('A');
+    disk.tracks[79]->sectors[0].count = 0;
+    const RunResult info = RunInfo({"--tracks", "--check", Write({disk})}, m_work.Path().string());
+    EXPECT_EQ(info.status, 2);
+    const std::string out = Text(info.out);
+    for (const char* line :
+         {"\ndisk 0: d88cut: identification sector unreadable (no sector C 39 H 1 R 16 N 1 in "
+          "track 79): the walk ends here\n",
+          "\ndisk 0: track 79: 16 sectors: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n",
+          "\ncheck: anomaly: disk 0: track 79: sector 0 (R 1): sector count 0: the reader finds no "
+          "sector in this track\n"}) {
+        EXPECT_NE(out.find(line), std::string::npos) << line << "in\n" << out;
+    }
+}
+
+// A sector whose stated data size runs past the end of the file is found, and read, when the
+// bytes asked for are in the file: d88cut asks for 256 of the identification sector.
+TEST_F(InfoTest, ASectorCutByTheFileEndDeliversTheBytesInTheFile) {
+    Disk disk = d88w::CompactSetDisk('A');
+    disk.tracks[79]->sectors[15].data.resize(300);
+    Bytes bytes = d88w::WriteImage({disk});
+    bytes.resize(bytes.size() - 40); // 260 of its 300 bytes in the file
+    const std::string image = m_images.Write("image.d88", bytes);
+    const RunResult info = RunInfo({"--check", image}, m_work.Path().string());
+    EXPECT_EQ(info.status, 2);
+    const std::string out = Text(info.out);
+    for (const char* line :
+         {"\ndisk 0: d88cut: Disk A\n",
+          "\ncheck: anomaly: disk 0: track 79: sector 15 (R 16): data size 300 where N 1 means "
+          "256\n",
+          "\ncheck: anomaly: disk 0: track 79: sector 15 (R 16): data cut off by the end of the "
+          "file\n"}) {
+        EXPECT_NE(out.find(line), std::string::npos) << line << "in\n" << out;
+    }
+    const RunResult cut = RunTool({image}, m_work.Path().string());
+    EXPECT_NE(Text(cut.out).find("Disk A"), std::string::npos) << Text(cut.out);
+}
+
+// Devices and /proc files whose length by seeking is 0 while their reads go on: the judgement and
+// the check measure the file by reading, as the reader finds its end, so the report and the
+// check agree, as for the same bytes in a regular file.
+TEST_F(InfoTest, AFileIsAsLongAsItsReadsGo) {
+    const std::string cwd = m_work.Path().string();
+    const auto lines = [](const Bytes& out) {
+        std::vector<std::string> all;
+        std::string text = Text(out);
+        for (std::size_t at = 0, end = 0; at < text.size(); at = end + 1) {
+            end = text.find('\n', at);
+            all.push_back(text.substr(at, end - at));
+        }
+        return all;
+    };
+    const RunResult zero = RunInfo({"--check", "/dev/zero"}, cwd);
+    const RunResult file = RunInfo({"--check", m_images.Write("zeros", Bytes(4096, 0))}, cwd);
+    EXPECT_EQ(zero.status, 4);
+    EXPECT_EQ(file.status, 4);
+    std::vector<std::string> device = lines(zero.out);
+    std::vector<std::string> regular = lines(file.out);
+    ASSERT_GE(device.size(), 3u) << Text(zero.out);
+    ASSERT_EQ(device.size(), regular.size()) << Text(zero.out);
+    // Every line but the path and the file's length in the reasons is the regular file's.
+    EXPECT_EQ(regular[1], "not a D88 image: disk size 0 in a file of 4096 bytes; no track in a "
+                          "disk of 0 bytes");
+    EXPECT_EQ(device[1], "not a D88 image: disk size 0 in a file of " +
+                             std::to_string(std::int64_t{1} << 40) +
+                             " bytes; no track in a disk of 0 bytes");
+    for (std::size_t i = 2; i < device.size(); ++i) {
+        const std::string check = "check: anomaly: image: ";
+        if (regular[i].rfind(check + regular[1], 0) == 0) {
+            EXPECT_EQ(device[i], check + device[1]);
+        } else {
+            EXPECT_EQ(device[i], regular[i]);
+        }
+    }
+
+    // Its length by seeking is 0, its reads give some 1.5 KB.
+    const RunResult status = RunInfo({"--check", "--json", "/proc/self/status"}, cwd);
+    EXPECT_EQ(status.status, 4);
+    const nlohmann::json doc = nlohmann::json::parse(Text(status.out));
+    EXPECT_TRUE(doc["disks"][0]["header_read"].get<bool>()) << doc.dump();
+    EXPECT_TRUE(doc["not_a_d88_image"].is_object()) << doc.dump();
+    for (const nlohmann::json& finding : doc["check"]["findings"]) {
+        EXPECT_NE(finding["kind"], "disk-header") << doc.dump();
+    }
+    const RunResult text = RunInfo({"/proc/self/status"}, cwd);
+    EXPECT_NE(Text(text.out).find("\nnot a D88 image: "), std::string::npos) << Text(text.out);
+
+    // Every read fails: the length cannot be found, which is not an empty file.
+    const RunResult memory = RunInfo({"--check", "/proc/self/mem"}, cwd);
+    EXPECT_EQ(memory.status, 2);
+    EXPECT_NE(Text(memory.out)
+                  .find("\ncheck: anomaly: image: the file's length cannot be "
+                        "found\ncheck: 1 anomaly, 0 notes\n"),
+              std::string::npos)
+        << Text(memory.out);
+}
 
 TEST_F(InfoTest, TracksListStoredIdsWithUnexpectedValues) {
     Disk disk;

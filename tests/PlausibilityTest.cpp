@@ -84,12 +84,41 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"negative track offset",
                    [](Disk& d) { d.trackOffsets[74] = 0x80000000u; },
                    {HeaderTest::FirstTrack}},
+        // One offset that the first-track test names is not the order test's too, wherever it
+        // points: into the header's last 16 bytes, past the disk, or further up the disk.
+        HeaderCase{"a later track in the header's last 16 bytes",
+                   [](Disk& d) { d.trackOffsets[73] = 0x2A8; },
+                   {HeaderTest::FirstTrack}},
+        HeaderCase{"a later track at 0x2A1",
+                   [](Disk& d) { d.trackOffsets[79] = 0x2A1; },
+                   {HeaderTest::FirstTrack}},
+        HeaderCase{"first track past the disk",
+                   [](Disk& d) {
+                       d.trackOffsets[72] =
+                           static_cast<std::uint32_t>(d88w::WriteDisk(d).size()) + 100;
+                   },
+                   {HeaderTest::FirstTrack}},
+        HeaderCase{"first track moved up the disk",
+                   [](Disk& d) {
+                       const Bytes bytes = d88w::WriteDisk(d);
+                       d.trackOffsets[72] = TrackOffsetIn(bytes, 75);
+                   },
+                   {HeaderTest::FirstTrack}},
+        HeaderCase{"a later track past the disk",
+                   [](Disk& d) {
+                       d.trackOffsets[73] =
+                           static_cast<std::uint32_t>(d88w::WriteDisk(d).size()) + 100;
+                   },
+                   {HeaderTest::TrackOrder}},
         HeaderCase{"stray track at 0x2A0",
                    [](Disk& d) { d.trackOffsets[75] = 0x2A0; },
                    {HeaderTest::TrackOrder}},
         HeaderCase{"offsets fall",
                    [](Disk& d) { d.trackOffsets[79] = 0x2B0 + 16; },
                    {HeaderTest::TrackOrder}},
+        // A track is present to these tests when its entry is not 0, wherever it points: a
+        // disk size cut down below every track's offset fails no test of the tracks.
+        HeaderCase{"every track past a smaller disk size", [](Disk& d) { d.diskSize = 1000; }, {}},
         HeaderCase{"no track in a larger disk",
                    [](Disk& d) {
                        d = Disk{};
@@ -111,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                        d.diskSize = kHuge;
                        d.trackOffsets[72] = kHuge;
                    },
-                   {HeaderTest::DiskSize, HeaderTest::FirstTrack, HeaderTest::TrackOrder}}),
+                   {HeaderTest::DiskSize, HeaderTest::FirstTrack}}),
     [](const auto& info) { return CaseName(info.param.what); });
 
 } // namespace
