@@ -69,8 +69,8 @@ void Output::WriteText(const char* bytes, std::size_t size, TextKind kind) {
         }
         return;
     }
-    // A console converts whole characters: the system's text may come a byte at a time (the
-    // JSON writer's strings), so a sequence cut off at the end waits for the rest.
+    // A console converts whole characters: the system's text may come in pieces that cut one
+    // (a Put of each byte), so a sequence cut off at the end waits for the rest.
     if (kind == TextKind::ShiftJis) {
         Show(m_pending, TextKind::System); // cut off for good: shown as the bytes it is
         m_pending.clear();
