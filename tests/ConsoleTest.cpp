@@ -35,9 +35,22 @@ const std::map<Locale, LocaleSource> kLocales = {
     {Locale::C, {"C", nullptr, nullptr}},
 };
 
-// Whether the system has `locale`, so that a run in it means what the test says.
-bool HasLocale(const std::string& locale) {
+// Whether the system has `locale` (in `directory`, LOCPATH, if not empty), so that a run in it
+// means what the test says.
+bool HasLocale(const std::string& locale, const std::string& directory = {}) {
+    const char* before = std::getenv("LOCPATH");
+    const std::string saved = before != nullptr ? before : "";
+    if (!directory.empty()) {
+        setenv("LOCPATH", directory.c_str(), 1);
+    }
     const locale_t handle = newlocale(LC_CTYPE_MASK, locale.c_str(), nullptr);
+    if (!directory.empty()) {
+        if (before != nullptr) {
+            setenv("LOCPATH", saved.c_str(), 1);
+        } else {
+            unsetenv("LOCPATH");
+        }
+    }
     if (handle == nullptr) {
         return false;
     }
@@ -89,6 +102,13 @@ bool UseLocale(Locale locale, RunOptions& options, std::string& why) {
                    "; Debian: locales)";
             return false;
         }
+    }
+    // The C library loads a character set's converter with the locale: a build for another CPU
+    // run under an emulator has none but UTF-8's and ASCII's in its sysroot.
+    if (!HasLocale(source.name, directory.string())) {
+        why += ", and the C library here cannot load the one made (no converter for " +
+               std::string(source.charmap) + ")";
+        return false;
     }
     options.localeDirectory = directory.string();
     return true;
