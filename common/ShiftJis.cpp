@@ -38,14 +38,6 @@ int TrailIndex(std::uint8_t byte) {
     return -1;
 }
 
-constexpr std::uint8_t LeadByte(int index) {
-    return static_cast<std::uint8_t>(index < 31 ? 0x81 + index : 0xE0 + index - 31);
-}
-
-constexpr std::uint8_t TrailByte(int index) {
-    return static_cast<std::uint8_t>(index < 63 ? 0x40 + index : 0x80 + index - 63);
-}
-
 struct Encoding {
     std::uint16_t point;
     std::uint16_t pair; // lead * 256 + trail
@@ -61,12 +53,14 @@ const std::vector<Encoding>& Encodings() {
             return lead == 0xED || lead == 0xEE ? pair + 0x10000 : pair + 0;
         };
         std::vector<Encoding> all;
-        for (int lead = 0; lead < 60; ++lead) {
-            for (int trail = 0; trail < kTrailCount; ++trail) {
-                const std::uint16_t point = kDoubleByte[lead * kTrailCount + trail];
-                if (point != 0) {
-                    all.push_back({point, static_cast<std::uint16_t>(LeadByte(lead) << 8 |
-                                                                     TrailByte(trail))});
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            for (int trail = 0x40; trail <= 0xFC; ++trail) {
+                const std::uint8_t pair[2] = {static_cast<std::uint8_t>(lead),
+                                              static_cast<std::uint8_t>(trail)};
+                const ShiftJisChar ch = NextShiftJisChar(pair, 2);
+                if (ch.length == 2) {
+                    all.push_back({static_cast<std::uint16_t>(ch.codePoint),
+                                   static_cast<std::uint16_t>(lead << 8 | trail)});
                 }
             }
         }
