@@ -24,37 +24,6 @@ HANDLE HandleOf(std::FILE* file) {
     return fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(fd));
 }
 
-// The first bytes of a UTF-8 sequence that the end of the last write cut off, for the standard
-// output and the standard error.
-struct Pending {
-    std::FILE* file;
-    std::string bytes;
-};
-Pending g_pending[] = {{stdout, {}}, {stderr, {}}};
-
-std::string* PendingFor(std::FILE* file) {
-    for (Pending& pending : g_pending) {
-        if (pending.file == file) {
-            return &pending.bytes;
-        }
-    }
-    return nullptr;
-}
-
-// Where `text` ends with a UTF-8 sequence's first bytes: the length before them.
-std::size_t CompleteLength(const std::string& text) {
-    const std::size_t size = text.size();
-    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
-        const auto byte = static_cast<unsigned char>(text[size - back]);
-        if ((byte & 0xC0) == 0x80) {
-            continue; // a continuation byte: its lead is further back
-        }
-        const std::size_t needed = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-        return needed > back ? size - back : size;
-    }
-    return size;
-}
-
 // Large writes in pieces that a console takes in one call, never splitting a surrogate pair.
 constexpr std::size_t kPieceUnits = 4096;
 
@@ -84,19 +53,11 @@ bool IsConsole(std::FILE* file) {
     return GetConsoleMode(HandleOf(file), &mode) != 0;
 }
 
-bool ConsoleWantsUtf8(std::FILE* file) {
-    return IsConsole(file);
+ConsoleCharset ConsoleCharsetOf(std::FILE* file) {
+    return IsConsole(file) ? ConsoleCharset::Utf8 : ConsoleCharset::None;
 }
 
-bool WriteUtf8ToConsole(std::FILE* file, const char* bytes, std::size_t size) {
-    std::string* pending = PendingFor(file);
-    std::string text = pending != nullptr ? *pending : std::string();
-    text.append(bytes, size);
-    const std::size_t complete = pending != nullptr ? CompleteLength(text) : text.size();
-    if (pending != nullptr) {
-        pending->assign(text, complete, std::string::npos);
-    }
-    text.resize(complete);
+bool WriteToConsole(std::FILE* file, const std::string& text) {
     // Each line feed as CR LF, as the C runtime's text mode writes it.
     std::wstring wide;
     for (const char16_t unit : Utf8ToUtf16(text.data(), text.size())) {
@@ -111,30 +72,54 @@ bool WriteUtf8ToConsole(std::FILE* file, const char* bytes, std::size_t size) {
 #else
 
 #include <clocale>
-#include <cstring>
 #include <langinfo.h>
 #include <string>
-#include <strings.h>
 #include <unistd.h>
 
 namespace {
 
+// The character set a codeset name (nl_langinfo's, as each C library spells it) says, its
+// case, hyphens and underscores aside. A character set that extends Shift_JIS or EUC-JP and
+// keeps its bytes (JIS X 0213's, Microsoft's) shows what is written for that one.
+ConsoleCharset CharsetNamed(const char* codeset) {
+    std::string name;
+    for (const char* p = codeset; *p != '\0'; ++p) {
+        if (*p != '-' && *p != '_') {
+            name += static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - 'a' + 'A' : *p);
+        }
+    }
+    if (name == "UTF8") {
+        return ConsoleCharset::Utf8;
+    }
+    for (const char* sjis :
+         {"SHIFTJIS", "SJIS", "CP932", "WINDOWS31J", "MSKANJI", "SHIFTJISX0213"}) {
+        if (name == sjis) {
+            return ConsoleCharset::ShiftJis;
+        }
+    }
+    for (const char* euc : {"EUCJP", "UJIS", "EUCJPMS", "EUCJISX0213"}) {
+        if (name == euc) {
+            return ConsoleCharset::EucJp;
+        }
+    }
+    return ConsoleCharset::Ascii;
+}
+
 // The user's locale is looked at once and the program's own is put back at once, so that
 // nothing else the programs do (number formats, strerror's texts) changes with it.
-bool LocaleIsUtf8() {
-    static const bool utf8 = [] {
+ConsoleCharset LocaleCharset() {
+    static const ConsoleCharset charset = [] {
         const char* current = std::setlocale(LC_CTYPE, nullptr);
         const std::string saved = current != nullptr ? current : "C";
-        bool yes = false;
+        ConsoleCharset found = ConsoleCharset::Ascii;
         if (std::setlocale(LC_CTYPE, "") != nullptr) {
             const char* codeset = nl_langinfo(CODESET);
-            yes = codeset != nullptr &&
-                  (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
+            found = codeset != nullptr ? CharsetNamed(codeset) : ConsoleCharset::Ascii;
         }
         std::setlocale(LC_CTYPE, saved.c_str());
-        return yes;
+        return found;
     }();
-    return utf8;
+    return charset;
 }
 
 } // namespace
@@ -144,12 +129,16 @@ bool IsConsole(std::FILE* file) {
     return fd >= 0 && isatty(fd) == 1;
 }
 
-bool ConsoleWantsUtf8(std::FILE* file) {
-    return IsConsole(file) && LocaleIsUtf8();
+ConsoleCharset ConsoleCharsetOf(std::FILE* file) {
+    return IsConsole(file) ? LocaleCharset() : ConsoleCharset::None;
 }
 
-bool WriteUtf8ToConsole(std::FILE* file, const char* bytes, std::size_t size) {
-    return std::fwrite(bytes, 1, size, file) == size;
+bool WriteToConsole(std::FILE* file, const std::string& text) {
+    return std::fwrite(text.data(), 1, text.size(), file) == text.size();
 }
 
 #endif
+
+bool ConsoleWantsUtf8(std::FILE* file) {
+    return ConsoleCharsetOf(file) == ConsoleCharset::Utf8;
+}

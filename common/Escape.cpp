@@ -23,7 +23,68 @@ std::size_t SystemChar(const unsigned char* p, std::size_t size) {
     return Utf8Length(p, size);
 }
 
+// Appends the character of `length` bytes at `p` in `charset`; false when it has no form there.
+// `point` is its code point; Shift_JIS text's bytes are code page 932's already.
+bool AppendInCharset(const unsigned char* p, std::size_t length, std::uint32_t point, TextKind kind,
+                     ConsoleCharset charset, std::string& out) {
+    if (charset == ConsoleCharset::Ascii) {
+        return false;
+    }
+    std::string shiftJis;
+    if (kind == TextKind::ShiftJis) {
+        shiftJis.assign(reinterpret_cast<const char*>(p), length);
+    } else if (!AppendShiftJis(point, shiftJis)) {
+        return false;
+    }
+    if (charset == ConsoleCharset::ShiftJis) {
+        out += shiftJis;
+        return true;
+    }
+    return shiftJis.size() == 2 &&
+           AppendEucJp(reinterpret_cast<const std::uint8_t*>(shiftJis.data()), out);
+}
+
 } // namespace
+
+std::string EscapeForConsole(const std::string& text, TextKind kind, ConsoleCharset charset) {
+    if (charset == ConsoleCharset::None ||
+        (charset == ConsoleCharset::Utf8 && kind != TextKind::ShiftJis)) {
+        return text;
+    }
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    if (charset == ConsoleCharset::Utf8) {
+        return ShiftJisToUtf8(data, text.size());
+    }
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (data[i] < 0x80) {
+            out += static_cast<char>(data[i]);
+            ++i;
+            continue;
+        }
+        std::size_t length = 1;
+        std::int32_t point = -1;
+        if (kind == TextKind::ShiftJis) {
+            const ShiftJisChar ch = NextShiftJisChar(data + i, text.size() - i);
+            length = ch.length;
+            point = ch.codePoint;
+        } else {
+            const Utf8Sequence ch = DecodeUtf8(data + i, text.size() - i);
+            if (ch.length > 0 && !ch.IsSurrogate()) {
+                length = ch.length;
+                point = static_cast<std::int32_t>(ch.point);
+            }
+        }
+        if (point < 0 || !AppendInCharset(data + i, length, static_cast<std::uint32_t>(point), kind,
+                                          charset, out)) {
+            for (std::size_t k = 0; k < length; ++k) {
+                AppendHex(data[i + k], out);
+            }
+        }
+        i += length;
+    }
+    return out;
+}
 
 std::string EscapeText(const std::string& bytes, TextKind kind) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());

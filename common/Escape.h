@@ -2,7 +2,13 @@
 // name) to a person: what the text's character set makes printable stays as it is, the rest is
 // written as \xNN, so that no byte of it can drive the terminal. A crafted name cannot move the
 // cursor, clear the screen or retitle the window.
+//
+// And the one way text reaches a terminal in its own character set (EscapeForConsole), so that
+// nothing the terminal's character set does not hold, and no C1 control (0x80 to 0x9F) where
+// it is not part of a character, reaches a terminal that may obey it.
 #pragma once
+
+#include "Console.h"
 
 #include <string>
 
@@ -22,3 +28,16 @@ enum class TextKind {
 };
 
 std::string EscapeText(const std::string& bytes, TextKind kind);
+
+// `text`, the system's text (TextKind::System: UTF-8) or Shift_JIS text (TextKind::ShiftJis),
+// as a terminal of `charset` is written it, every character it cannot show as \xNN of each of
+// its bytes (and so each byte that starts no character):
+// - None, a pipe or a file: the bytes as they are;
+// - UTF-8: the system's text as it is, Shift_JIS text converted (an invalid byte as U+FFFD);
+// - Shift_JIS: Shift_JIS text as it is, the system's text converted where code page 932 has
+//   the character;
+// - EUC-JP: ASCII and the characters of JIS X 0208, which code page 932 places by arithmetic;
+// - ASCII: ASCII alone.
+// ASCII's bytes, its controls too, are as they are in every case: the programs escape the
+// controls of text from outside before (EscapeText) and keep their own line ends.
+std::string EscapeForConsole(const std::string& text, TextKind kind, ConsoleCharset charset);

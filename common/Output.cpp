@@ -2,7 +2,7 @@
 
 #include "Console.h"
 #include "Reason.h"
-#include "ShiftJis.h"
+#include "Utf8.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -34,23 +34,16 @@ bool Output::IsConsole() const {
     return ::IsConsole(m_file);
 }
 
-bool Output::WantsUtf8() {
-    if (m_wantsUtf8 < 0) {
-        m_wantsUtf8 = ConsoleWantsUtf8(m_file) ? 1 : 0;
+ConsoleCharset Output::Charset() {
+    if (!m_asked) {
+        m_charset = ConsoleCharsetOf(m_file);
+        m_asked = true;
     }
-    return m_wantsUtf8 == 1;
+    return m_charset;
 }
 
 void Output::Write(const char* bytes, std::size_t size) {
-    if (Failed() || size == 0) {
-        return;
-    }
-    errno = 0;
-    const bool written = WantsUtf8() ? WriteUtf8ToConsole(m_file, bytes, size)
-                                     : std::fwrite(bytes, 1, size, m_file) == size;
-    if (!written) {
-        Fail();
-    }
+    WriteText(bytes, size, TextKind::System);
 }
 
 void Output::Put(const char* text) {
@@ -62,13 +55,44 @@ void Output::Put(char ch) {
 }
 
 void Output::PutShiftJis(const char* text) {
-    if (!WantsUtf8()) {
-        Put(text);
+    WriteText(text, std::strlen(text), TextKind::ShiftJis);
+}
+
+void Output::WriteText(const char* bytes, std::size_t size, TextKind kind) {
+    if (Failed() || size == 0) {
         return;
     }
-    const std::string utf8 =
-        ShiftJisToUtf8(reinterpret_cast<const std::uint8_t*>(text), std::strlen(text));
-    Write(utf8.data(), utf8.size());
+    if (Charset() == ConsoleCharset::None) {
+        errno = 0;
+        if (std::fwrite(bytes, 1, size, m_file) != size) {
+            Fail();
+        }
+        return;
+    }
+    // A console converts whole characters: the system's text may come in pieces that cut one
+    // (a Put of each byte), so a sequence cut off at the end waits for the rest.
+    if (kind == TextKind::ShiftJis) {
+        Show(m_pending, TextKind::System); // cut off for good: shown as the bytes it is
+        m_pending.clear();
+        Show(std::string(bytes, size), kind);
+        return;
+    }
+    std::string text = m_pending;
+    text.append(bytes, size);
+    const std::size_t complete = Utf8CompleteLength(text);
+    m_pending.assign(text, complete, std::string::npos);
+    text.resize(complete);
+    Show(text, kind);
+}
+
+void Output::Show(const std::string& text, TextKind kind) {
+    if (Failed() || text.empty()) {
+        return;
+    }
+    errno = 0;
+    if (!WriteToConsole(m_file, EscapeForConsole(text, kind, Charset()))) {
+        Fail();
+    }
 }
 
 void Output::Printf(const char* format, ...) {
@@ -112,6 +136,8 @@ void Output::Flush() {
 }
 
 bool Output::Finish() {
+    Show(m_pending, TextKind::System);
+    m_pending.clear();
     if (Failed()) {
         return false;
     }

@@ -2,8 +2,12 @@
 // close_stdout). Every piece of text goes through an Output; the first failure of each stream
 // is kept with its errno, nothing more is written to that stream after it (a full disk does not
 // get fuller, a closed stream is not hammered), and standard output's failure is said once, at
-// the end. A terminal or console is reached through Console.h.
+// the end. A terminal or console is reached through Console.h, in its own character set
+// (EscapeForConsole, Escape.h); a pipe or a file gets the very bytes the programs write.
 #pragma once
+
+#include "Console.h"
+#include "Escape.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -13,6 +17,7 @@ class Output {
 public:
     explicit Output(std::FILE* file) : m_file(file) {}
 
+    // Put, Write and Printf take the system's text: ASCII, or UTF-8 (a path, a decoded name).
     void Put(const char* text);
     void Put(const std::string& text) { Write(text.data(), text.size()); }
     void Put(char ch);
@@ -22,8 +27,8 @@ public:
 #endif
     void
     Printf(const char* format, ...);
-    // Text stored as Shift_JIS (d88cut's Japanese messages, a disk's escaped name): written as
-    // UTF-8 to a terminal that shows UTF-8, and as the very bytes everywhere else, so that
+    // Text stored as Shift_JIS (d88cut's Japanese messages, a disk's escaped name): written in
+    // a terminal's character set to a terminal, and as the very bytes everywhere else, so that
     // pipes, files and logs get the Shift_JIS they always got.
     void PutShiftJis(const char* text);
     // Pushes what the stream holds to its destination now, so that it comes before anything
@@ -45,11 +50,17 @@ private:
         return m_error != 0;
     }
     void Fail();
-    bool WantsUtf8();
+    ConsoleCharset Charset();
+    void WriteText(const char* bytes, std::size_t size, TextKind kind);
+    void Show(const std::string& text, TextKind kind);
 
     std::FILE* m_file;
     int m_error = 0;
-    int m_wantsUtf8 = -1; // asked on the first write: 1 or 0
+    bool m_asked = false; // whether m_charset is known, asked on the first write
+    ConsoleCharset m_charset = ConsoleCharset::None;
+    // At a console: the first bytes of a UTF-8 sequence that the end of the last write cut off,
+    // shown with the rest of it.
+    std::string m_pending;
 };
 
 // The programs' standard output and standard error.

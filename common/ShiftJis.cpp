@@ -2,6 +2,9 @@
 
 #include "Utf8.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr int kTrailCount = 188;
@@ -35,6 +38,44 @@ int TrailIndex(std::uint8_t byte) {
     return -1;
 }
 
+struct Encoding {
+    std::uint16_t point;
+    std::uint16_t pair; // lead * 256 + trail
+};
+
+// Every double-byte character by code point, one pair for each.
+const std::vector<Encoding>& Encodings() {
+    static const std::vector<Encoding> encodings = [] {
+        // Which of several pairs of one code point is written: the lowest, but the copies of
+        // IBM's extensions that NEC selected (leads ED and EE) after IBM's own (FA to FC).
+        const auto rank = [](std::uint16_t pair) {
+            const int lead = pair >> 8;
+            return lead == 0xED || lead == 0xEE ? pair + 0x10000 : pair + 0;
+        };
+        std::vector<Encoding> all;
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            for (int trail = 0x40; trail <= 0xFC; ++trail) {
+                const std::uint8_t pair[2] = {static_cast<std::uint8_t>(lead),
+                                              static_cast<std::uint8_t>(trail)};
+                const ShiftJisChar ch = NextShiftJisChar(pair, 2);
+                if (ch.length == 2) {
+                    all.push_back({static_cast<std::uint16_t>(ch.codePoint),
+                                   static_cast<std::uint16_t>(lead << 8 | trail)});
+                }
+            }
+        }
+        std::sort(all.begin(), all.end(), [&rank](const Encoding& a, const Encoding& b) {
+            return a.point != b.point ? a.point < b.point : rank(a.pair) < rank(b.pair);
+        });
+        all.erase(
+            std::unique(all.begin(), all.end(),
+                        [](const Encoding& a, const Encoding& b) { return a.point == b.point; }),
+            all.end());
+        return all;
+    }();
+    return encodings;
+}
+
 } // namespace
 
 ShiftJisChar NextShiftJisChar(const std::uint8_t* bytes, std::size_t size) {
@@ -66,4 +107,34 @@ std::string ShiftJisToUtf8(const std::uint8_t* bytes, std::size_t size) {
         i += ch.length;
     }
     return out;
+}
+
+bool AppendShiftJis(std::uint32_t codePoint, std::string& out) {
+    if (codePoint >= 0xFF61 && codePoint <= 0xFF9F) {
+        out += static_cast<char>(0xA1 + (codePoint - 0xFF61));
+        return true;
+    }
+    const std::vector<Encoding>& encodings = Encodings();
+    const auto found = std::lower_bound(
+        encodings.begin(), encodings.end(), codePoint,
+        [](const Encoding& encoding, std::uint32_t point) { return encoding.point < point; });
+    if (found == encodings.end() || found->point != codePoint) {
+        return false;
+    }
+    out += static_cast<char>(found->pair >> 8);
+    out += static_cast<char>(found->pair & 0xFF);
+    return true;
+}
+
+bool AppendEucJp(const std::uint8_t* pair, std::string& out) {
+    // Each lead byte holds two rows: the first 94 trail bytes the odd one, the rest the even.
+    const int trail = TrailIndex(pair[1]);
+    const int row = LeadIndex(pair[0]) * 2 + (trail < 94 ? 1 : 2);
+    const int cell = (trail < 94 ? trail : trail - 94) + 1;
+    if (row > 84 || (row > 8 && row < 16)) {
+        return false;
+    }
+    out += static_cast<char>(0xA0 + row);
+    out += static_cast<char>(0xA0 + cell);
+    return true;
 }

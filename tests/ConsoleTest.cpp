@@ -1,37 +1,121 @@
 // What a person at a terminal reads, against what a program reads from a pipe or a file: at a
-// terminal in a UTF-8 locale the Shift_JIS messages arrive as UTF-8 and a failure says why; in
-// any other case the bytes are the ones the tools always wrote. And the command lines that ask
-// for help or a version, or that d88info does not know.
+// terminal the text arrives in the locale's character set (UTF-8, Shift_JIS, EUC-JP, or ASCII
+// with every other byte escaped, so that no C1 control reaches a terminal that may obey it) and
+// a failure says why; in any other case the bytes are the ones the tools always wrote. And the
+// command lines that ask for help or a version, or that d88info does not know.
 #include "ToolFixture.h"
 
 #include <sys/stat.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <locale.h>
+#include <map>
 
 using namespace testsupport;
 
 namespace {
 
-const std::string kUtf8 = "C.UTF-8";
-const std::string kPlain = "C"; // ASCII: a terminal in a character set other than UTF-8
+// The kinds of character set a terminal's locale may have.
+enum class Locale { Utf8, ShiftJis, EucJp, Latin1, C };
 
-// The tool's Shift_JIS messages, as a UTF-8 terminal must show them.
-const std::string kDiskAUtf8 = u8"Disk Aを認識しました.";
-const std::string kOpenFailedUtf8 = u8"ファイルをオープンできません.";
+// How a test reaches a locale: its name, and where it lies when the tests made it.
+struct LocaleSource {
+    const char* name;
+    const char* input;   // localedef's -i and -f, to make it where the system has none
+    const char* charmap; // nullptr: the system always has it
+};
 
-const std::string kNoTerminal =
-    "a POSIX pseudo terminal is no Windows console (tests/windows.sh shows the console)";
+const std::map<Locale, LocaleSource> kLocales = {
+    {Locale::Utf8, {"C.UTF-8", nullptr, nullptr}},
+    {Locale::ShiftJis, {"ja_JP.SJIS", "ja_JP", "SHIFT_JIS"}},
+    {Locale::EucJp, {"ja_JP.eucJP", "ja_JP", "EUC-JP"}},
+    {Locale::Latin1, {"en_US.ISO-8859-1", "en_US", "ISO-8859-1"}},
+    {Locale::C, {"C", nullptr, nullptr}},
+};
 
-// Whether the system has `locale`, so that a run in it means what the test says.
-bool HasLocale(const std::string& locale) {
+// Whether the system has `locale` (in `directory`, LOCPATH, if not empty), so that a run in it
+// means what the test says.
+bool HasLocale(const std::string& locale, const std::string& directory = {}) {
+    const char* before = std::getenv("LOCPATH");
+    const std::string saved = before != nullptr ? before : "";
+    if (!directory.empty()) {
+        setenv("LOCPATH", directory.c_str(), 1);
+    }
     const locale_t handle = newlocale(LC_CTYPE_MASK, locale.c_str(), nullptr);
+    if (!directory.empty()) {
+        if (before != nullptr) {
+            setenv("LOCPATH", saved.c_str(), 1);
+        } else {
+            unsetenv("LOCPATH");
+        }
+    }
     if (handle == nullptr) {
         return false;
     }
     freelocale(handle);
     return true;
 }
+
+// Sets the run's locale to `locale`: the system's, or one made with localedef into the build's
+// directory of locales (LOCPATH, so no root is needed). Made once, by whichever test gets
+// there first: into a folder of its own, then renamed into place whole. False, with `why`,
+// when there is no way to it.
+bool UseLocale(Locale locale, RunOptions& options, std::string& why) {
+    const LocaleSource& source = kLocales.at(locale);
+    options.locale = source.name;
+    if (HasLocale(source.name)) {
+        return true;
+    }
+    why = std::string("no locale ") + source.name + " here";
+    if (source.input == nullptr) {
+        return false;
+    }
+    const fs::path directory = D88CUT_TEST_LOCALES;
+    const fs::path made = directory / source.name;
+    std::error_code error;
+    if (!fs::exists(made / "LC_CTYPE", error)) {
+        fs::create_directories(directory, error);
+        std::string scratch = (directory / ".making-XXXXXX").string();
+        if (mkdtemp(&scratch[0]) == nullptr) {
+            why += ", and no folder to make it in";
+            return false;
+        }
+        // Shift_JIS is no superset of ASCII to localedef (0x5C is the yen sign): said, not fatal.
+        // The files in the byte order of the programs, which a build for another CPU runs under
+        // an emulator while localedef is the host's.
+        const char* order =
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+            " --big-endian";
+#else
+            " --little-endian";
+#endif
+        const std::string command = std::string("localedef --no-warnings=ascii") + order + " -i " +
+                                    source.input + " -f " + source.charmap + " '" + scratch + "/" +
+                                    source.name + "' >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        fs::rename(fs::path(scratch) / source.name, made, error); // another test's may be there
+        fs::remove_all(scratch, error);
+        if (!fs::exists(made / "LC_CTYPE", error)) {
+            why += ", and localedef could not make it (status " + std::to_string(status) +
+                   "; Debian: locales)";
+            return false;
+        }
+    }
+    // The C library loads a character set's converter with the locale: a build for another CPU
+    // run under an emulator has none but UTF-8's and ASCII's in its sysroot.
+    if (!HasLocale(source.name, directory.string())) {
+        why += ", and the C library here cannot load the one made (no converter for " +
+               std::string(source.charmap) + ")";
+        return false;
+    }
+    options.localeDirectory = directory.string();
+    return true;
+}
+
+const std::string kNoTerminal =
+    "a POSIX pseudo terminal is no Windows console (tests/windows.sh shows the console)";
 
 std::string Text(const Bytes& bytes) {
     return std::string(bytes.begin(), bytes.end());
@@ -47,11 +131,81 @@ std::string WithLineEnds(std::string text) {
     return text;
 }
 
-std::vector<std::string> DiskALines(bool utf8) {
-    std::vector<std::string> lines = kDiskALines;
-    if (utf8) {
-        lines[0] = kDiskAUtf8;
+// `text` as a terminal that shows ASCII alone gets it: every other byte as \\xNN, and in
+// Shift_JIS text the byte after a lead byte too, as it is part of that character.
+std::string AsciiOnly(const std::string& text, bool shiftJis = false) {
+    std::string out;
+    bool trail = false;
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte < 0x80 && !trail) {
+            out += ch;
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            out += escaped;
+        }
+        trail = shiftJis && !trail && ((byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0);
     }
+    return out;
+}
+
+// Whether a terminal of `locale` may obey a byte 0x80 to 0x9F as a C1 control: every one whose
+// character set does not make such bytes part of its characters, as UTF-8 and Shift_JIS do.
+bool MayObeyC1(Locale locale) {
+    return locale != Locale::Utf8 && locale != Locale::ShiftJis;
+}
+
+// Where `bytes` hold a byte 0x80 to 0x9F, or npos.
+std::size_t FindC1(const Bytes& bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] >= 0x80 && bytes[i] <= 0x9F) {
+            return i;
+        }
+    }
+    return std::string::npos;
+}
+
+// The tool's Shift_JIS messages (without their line ends), as a terminal of each kind must show
+// them.
+std::string AtTerminal(const std::string& shiftJis, Locale locale) {
+    struct Forms {
+        std::string shiftJis;
+        std::string utf8;
+        std::string eucJp;
+    };
+    static const Forms kForms[] = {
+        {kRecognisedTail, u8"を認識しました.",
+         "\xA4\xF2\xC7\xA7\xBC\xB1\xA4\xB7\xA4\xDE\xA4\xB7\xA4\xBF."},
+        {kOpenFailed, u8"ファイルをオープンできません.",
+         "\xA5\xD5\xA5\xA1\xA5\xA4\xA5\xEB\xA4\xF2\xA5\xAA\xA1\xBC\xA5\xD7\xA5\xF3\xA4\xC7\xA4\xAD"
+         "\xA4\xDE\xA4\xBB\xA4\xF3."},
+    };
+    for (const Forms& forms : kForms) {
+        const std::size_t at = shiftJis.find(forms.shiftJis);
+        if (at == std::string::npos) {
+            continue;
+        }
+        const std::string head = shiftJis.substr(0, at);
+        switch (locale) {
+        case Locale::Utf8:
+            return head + forms.utf8;
+        case Locale::ShiftJis:
+            return shiftJis;
+        case Locale::EucJp:
+            return head + forms.eucJp;
+        case Locale::Latin1:
+        case Locale::C:
+            return AsciiOnly(shiftJis, true);
+        }
+    }
+    ADD_FAILURE() << "no terminal forms of " << shiftJis;
+    return shiftJis;
+}
+
+std::vector<std::string> DiskALines(Locale locale) {
+    std::vector<std::string> lines = kDiskALines;
+    lines[0] = AtTerminal(lines[0], locale);
     return lines;
 }
 
@@ -65,11 +219,11 @@ enum class Image {
 };
 
 struct ConsoleCase {
-    const char* what;
+    std::string what;
     Image image;
     const char* name; // the image's file name
     Terminal terminal;
-    std::string locale;
+    Locale locale;
     // The expected streams; "PATH" stands for the image's path as the tool shows it.
     std::vector<std::string> out;
     std::vector<std::string> err;
@@ -96,8 +250,10 @@ TEST_P(Console, TerminalGetsReadableTextPipesGetTheBytes) {
         GTEST_SKIP() << kNoTerminal;
     }
     const ConsoleCase& c = GetParam();
-    if (!HasLocale(c.locale)) {
-        GTEST_SKIP() << "no locale " << c.locale << " here";
+    RunOptions options;
+    std::string why;
+    if (!UseLocale(c.locale, options, why)) {
+        GTEST_SKIP() << why;
     }
     std::string path = (m_images.Path() / c.name).string();
     switch (c.image) {
@@ -119,12 +275,11 @@ TEST_P(Console, TerminalGetsReadableTextPipesGetTheBytes) {
         ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
         break;
     }
-    RunOptions options;
     options.terminal = c.terminal;
-    options.locale = c.locale;
     const RunResult run = RunTool({path}, Work(), options);
     EXPECT_EQ(run.status, c.status);
-    // Control bytes in a name are shown escaped, as d88cut shows every path.
+    // Control bytes in a name are shown escaped, as d88cut shows every path; a terminal that
+    // shows no UTF-8 gets what its character set has no form for (here: all of it) escaped.
     std::string shown = path;
     for (std::size_t at; (at = shown.find('\x1b')) != std::string::npos;) {
         shown.replace(at, 1, "\\x1B");
@@ -132,8 +287,15 @@ TEST_P(Console, TerminalGetsReadableTextPipesGetTheBytes) {
     for (std::size_t at; (at = shown.find('\xff')) != std::string::npos;) {
         shown.replace(at, 1, "\\xFF");
     }
+    if (c.locale != Locale::Utf8) {
+        shown = AsciiOnly(shown);
+    }
     EXPECT_TRUE(BytesEqual(ConsoleLines(WithPath(c.out, shown)), run.out)) << Text(run.out);
     EXPECT_TRUE(BytesEqual(ConsoleLines(WithPath(c.err, shown)), run.err)) << Text(run.err);
+    const Bytes& atTerminal = c.terminal == Terminal::Stdout ? run.out : run.err;
+    if (c.terminal != Terminal::None && MayObeyC1(c.locale)) {
+        EXPECT_EQ(FindC1(atTerminal), std::string::npos) << Text(atTerminal);
+    }
 }
 
 const std::string kCannotOpen = "d88cut: cannot open 'PATH': No such file or directory";
@@ -142,61 +304,90 @@ const std::string kNoSetDisk =
 const std::string kNotD88 = "d88cut: no disk of the set found in 'PATH' (not a D88 image); "
                             "'d88info PATH' tells what it holds";
 
+// The cases a terminal of every kind is shown, each in the five kinds of locale.
+std::vector<ConsoleCase> EveryLocale() {
+    const std::pair<Locale, const char*> locales[] = {
+        {Locale::Utf8, "UTF-8"},   {Locale::ShiftJis, "Shift_JIS"},
+        {Locale::EucJp, "EUC-JP"}, {Locale::Latin1, "ISO-8859-1"},
+        {Locale::C, "C"},
+    };
+    std::vector<ConsoleCase> cases;
+    for (const auto& [locale, charset] : locales) {
+        const std::string at = std::string(" at a ") + charset + " terminal";
+        const std::vector<std::string> openFailed = {AtTerminal(kOpenFailed, locale), kCannotOpen};
+        cases.push_back({"Disk A" + at,
+                         Image::DiskA,
+                         "set.d88",
+                         Terminal::Stdout,
+                         locale,
+                         DiskALines(locale),
+                         {},
+                         0});
+        cases.push_back({"missing image" + at,
+                         Image::Missing,
+                         "disk.d88",
+                         Terminal::Stderr,
+                         locale,
+                         {},
+                         openFailed,
+                         1});
+        // U+201B ends in 0x9B, a C1 control (CSI) to a terminal that shows no UTF-8.
+        cases.push_back({"missing image named with a character ending in 9B" + at,
+                         Image::Missing,
+                         "x\xE2\x80\x9B"
+                         "2J.d88",
+                         Terminal::Stderr,
+                         locale,
+                         {},
+                         openFailed,
+                         1});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, Console, ::testing::ValuesIn(EveryLocale()),
+                         [](const auto& info) { return CaseName(info.param.what); });
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Console,
-    ::testing::Values(ConsoleCase{"Disk A at a UTF-8 terminal",
-                                  Image::DiskA,
-                                  "set.d88",
-                                  Terminal::Stdout,
-                                  kUtf8,
-                                  DiskALines(true),
-                                  {},
-                                  0},
-                      ConsoleCase{"Disk A at a terminal in another character set",
-                                  Image::DiskA,
-                                  "set.d88",
-                                  Terminal::Stdout,
-                                  kPlain,
-                                  DiskALines(false),
-                                  {},
-                                  0},
-                      ConsoleCase{"Disk A into a file in a UTF-8 locale",
+    ::testing::Values(ConsoleCase{"Disk A into a file in a UTF-8 locale",
                                   Image::DiskA,
                                   "set.d88",
                                   Terminal::None,
-                                  kUtf8,
-                                  DiskALines(false),
+                                  Locale::Utf8,
+                                  kDiskALines,
+                                  {},
+                                  0},
+                      ConsoleCase{"Disk A into a file in an EUC-JP locale",
+                                  Image::DiskA,
+                                  "set.d88",
+                                  Terminal::None,
+                                  Locale::EucJp,
+                                  kDiskALines,
                                   {},
                                   0},
                       ConsoleCase{"Disk A with standard error at a terminal",
                                   Image::DiskA,
                                   "set.d88",
                                   Terminal::Stderr,
-                                  kUtf8,
-                                  DiskALines(false),
+                                  Locale::Utf8,
+                                  kDiskALines,
                                   {},
                                   0},
-                      ConsoleCase{"missing image at a UTF-8 terminal",
-                                  Image::Missing,
-                                  "disk.d88",
-                                  Terminal::Stderr,
-                                  kUtf8,
-                                  {},
-                                  {kOpenFailedUtf8, kCannotOpen},
-                                  1},
-                      ConsoleCase{"missing image at a terminal in another character set",
-                                  Image::Missing,
-                                  "disk.d88",
-                                  Terminal::Stderr,
-                                  kPlain,
-                                  {},
-                                  {kOpenFailed, kCannotOpen},
-                                  1},
                       ConsoleCase{"missing image, standard error into a file",
                                   Image::Missing,
                                   "disk.d88",
                                   Terminal::None,
-                                  kUtf8,
+                                  Locale::Utf8,
+                                  {},
+                                  {kOpenFailed},
+                                  1},
+                      ConsoleCase{"missing image named with a character ending in 9B, into a file",
+                                  Image::Missing,
+                                  "x\xE2\x80\x9B"
+                                  "2J.d88",
+                                  Terminal::None,
+                                  Locale::C,
                                   {},
                                   {kOpenFailed},
                                   1},
@@ -204,18 +395,18 @@ INSTANTIATE_TEST_SUITE_P(
                                   Image::Missing,
                                   "x\x1b[2J\xff.d88",
                                   Terminal::Stderr,
-                                  kUtf8,
+                                  Locale::Utf8,
                                   {},
-                                  {kOpenFailedUtf8, kCannotOpen},
+                                  {AtTerminal(kOpenFailed, Locale::Utf8), kCannotOpen},
                                   1},
                       ConsoleCase{
                           "FIFO at a terminal: one reason, not two",
                           Image::Fifo,
                           "fifo.d88",
                           Terminal::Stderr,
-                          kUtf8,
+                          Locale::Utf8,
                           {},
-                          {kOpenFailedUtf8,
+                          {AtTerminal(kOpenFailed, Locale::Utf8),
                            "d88cut: cannot read PATH as an image: it cannot be positioned (Illegal "
                            "seek)"},
                           1},
@@ -223,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   Image::NoSetDisk,
                                   "other.d88",
                                   Terminal::Stderr,
-                                  kPlain,
+                                  Locale::C,
                                   {},
                                   {kNoSetDisk},
                                   0},
@@ -231,7 +422,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   Image::RawDump,
                                   "raw.img",
                                   Terminal::Stderr,
-                                  kUtf8,
+                                  Locale::Utf8,
                                   {},
                                   {kNotD88},
                                   0},
@@ -239,7 +430,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   Image::RawDump,
                                   "raw.img",
                                   Terminal::None,
-                                  kUtf8,
+                                  Locale::Utf8,
                                   {},
                                   {},
                                   0},
@@ -247,7 +438,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   Image::NoDisks,
                                   "empty.d88",
                                   Terminal::Stderr,
-                                  kUtf8,
+                                  Locale::Utf8,
                                   {},
                                   {kNoSetDisk},
                                   0},
@@ -255,7 +446,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   Image::NoSetDisk,
                                   "other.d88",
                                   Terminal::None,
-                                  kUtf8,
+                                  Locale::Utf8,
                                   {},
                                   {},
                                   0}),
@@ -270,8 +461,9 @@ TEST_F(ToolTest, NoSetDiskSuggestsACommandThatReadsThePath) {
     for (const std::string name : {"--json", "-t"}) {
         m_work.Write(name, d88w::WriteImage({d88w::FormattedDisk(40, 16)}));
         RunOptions options;
+        std::string why;
+        ASSERT_TRUE(UseLocale(Locale::C, options, why)) << why;
         options.terminal = Terminal::Stderr;
-        options.locale = kPlain;
         const RunResult run = RunTool({name}, Work(), options);
         EXPECT_EQ(run.status, 0) << name;
         EXPECT_TRUE(BytesEqual(ConsoleLines({"d88cut: no disk of the set found in '" + name +
@@ -400,21 +592,23 @@ TEST_F(ToolTest, UsageLineEscapesArgumentZeroAtATerminal) {
     const std::string program = "d88\x1b]0;title\x07\x1b[2Jcut\xff";
     struct UsageCase {
         Terminal terminal;
-        std::string locale;
+        Locale locale;
         std::string line;
     };
     const std::string escaped = "Usage: d88\\x1B]0;title\\x07\\x1B[2Jcut\\xFF [d88file]";
-    for (const UsageCase& c :
-         {UsageCase{Terminal::Stderr, kUtf8, escaped}, UsageCase{Terminal::Stderr, kPlain, escaped},
-          UsageCase{Terminal::None, kUtf8, "Usage: " + program + " [d88file]"}}) {
-        SCOPED_TRACE(c.locale + (c.terminal == Terminal::None ? ", a pipe" : ", a terminal"));
-        if (!HasLocale(c.locale)) {
+    for (const UsageCase& c : {UsageCase{Terminal::Stderr, Locale::Utf8, escaped},
+                               UsageCase{Terminal::Stderr, Locale::C, escaped},
+                               UsageCase{Terminal::None, Locale::Utf8,
+                                         "Usage: " + program + " [d88file]"}}) {
+        SCOPED_TRACE(kLocales.at(c.locale).name +
+                     std::string(c.terminal == Terminal::None ? ", a pipe" : ", a terminal"));
+        RunOptions options;
+        std::string why;
+        if (!UseLocale(c.locale, options, why)) {
             continue;
         }
-        RunOptions options;
         options.argv0 = program;
         options.terminal = c.terminal;
-        options.locale = c.locale;
         const RunResult run = RunTool({}, Work(), options);
         EXPECT_EQ(run.status, 1);
         EXPECT_TRUE(run.out.empty());
@@ -427,8 +621,10 @@ TEST_F(ToolTest, UsageLineEscapesArgumentZeroAtATerminal) {
 struct InfoTerminalCase {
     const char* what;
     Terminal terminal;
-    std::string locale;
-    std::string nameLine; // the disk's name as shown
+    Locale locale;
+    std::string pathHead;  // how "ディスク 集" at the start of the image's name is shown
+    std::string nameLine;  // disk 0's name ("ディスク\\") as shown
+    std::string kanjiLine; // disk 1's name, Shift_JIS 9B 48 9B 4A ("姨妍"), as shown
 };
 
 void PrintTo(const InfoTerminalCase& c, std::ostream* os) {
@@ -437,42 +633,66 @@ void PrintTo(const InfoTerminalCase& c, std::ostream* os) {
 
 class InfoTerminal : public ToolTest, public ::testing::WithParamInterface<InfoTerminalCase> {};
 
-// d88info's report is UTF-8 text in every stream: a disk's name decoded from Shift_JIS, the
-// path as the system's text, shown as typed in every case: UTF-8 as it is, a quote and a
-// backslash too; only a byte that is not UTF-8 is escaped. What the seam makes of UTF-8 for a
-// terminal of another character set is its own business.
-TEST_P(InfoTerminal, NamesAreReadablePathsAsTyped) {
+// d88info's report is UTF-8 text, a disk's name decoded from Shift_JIS and the path the system's:
+// both reach a terminal in its character set, and a pipe as UTF-8 (the path as typed). A quote and
+// a backslash are shown as typed; a byte that is no character is escaped. The name 9B 48 9B 4A is
+// Shift_JIS for two kanji, whose UTF-8 form ends in bytes that are C1 controls to a terminal that
+// shows neither Shift_JIS nor UTF-8.
+TEST_P(InfoTerminal, NamesAndPathsInTheTerminalsCharacterSet) {
     if (ToolIsWindowsProgram()) {
         GTEST_SKIP() << kNoTerminal;
     }
     const InfoTerminalCase& c = GetParam();
-    if (!HasLocale(c.locale)) {
-        GTEST_SKIP() << "no locale " << c.locale << " here";
+    RunOptions options;
+    std::string why;
+    if (!UseLocale(c.locale, options, why)) {
+        GTEST_SKIP() << why;
     }
     Disk disk = d88w::FormattedDisk(1, 16);
     disk.name = "\x83\x66\x83\x42\x83\x58\x83\x4E\\"; // "ディスク" and a backslash
-    const std::string name = u8"ディスク 集\\\"\xff.d88";
-    const std::string path = WriteImage(d88w::WriteImage({disk}), name);
-    RunOptions options;
+    Disk kanji = d88w::FormattedDisk(1, 16);
+    kanji.name = "\x9B\x48\x9B\x4A";
+    const std::string head = u8"ディスク 集";
+    const std::string name = head + "\\\"\xff.d88";
+    const std::string path = WriteImage(d88w::WriteImage({disk, kanji}), name);
     options.exe = D88INFO_EXE_PATH;
     options.terminal = c.terminal;
-    options.locale = c.locale;
     const RunResult run = RunTool({path}, Work(), options);
     EXPECT_EQ(run.status, 0);
     const std::string out = Text(run.out);
-    const std::string shownPath = path.substr(0, path.size() - 5) + "\\xFF.d88";
-    EXPECT_EQ(out.rfind("image: " + shownPath + "\ndisks: 1\n", 0), 0u) << out;
+    const std::string shownPath =
+        path.substr(0, path.size() - name.size()) + c.pathHead + "\\\"\\xFF.d88";
+    EXPECT_EQ(out.rfind("image: " + shownPath + "\ndisks: 2\n", 0), 0u) << out;
     EXPECT_NE(out.find("\ndisk 0: name \"" + c.nameLine + "\"\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\ndisk 1: name \"" + c.kanjiLine + "\"\n"), std::string::npos) << out;
+    if (c.terminal != Terminal::None && MayObeyC1(c.locale)) {
+        EXPECT_EQ(FindC1(run.out), std::string::npos) << out;
+    }
 }
+
+const std::string kNameShiftJis = "\x83\x66\x83\x42\x83\x58\x83\x4E\\\\";
+const std::string kKanjiShiftJis = "\x9B\x48\x9B\x4A";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InfoTerminal,
-    ::testing::Values(
-        InfoTerminalCase{"UTF-8 terminal", Terminal::Stdout, kUtf8, u8"ディスク\\\\"},
-        InfoTerminalCase{"terminal in another character set", Terminal::Stdout, kPlain,
-                         u8"ディスク\\\\"},
-        InfoTerminalCase{"pipe in a UTF-8 locale", Terminal::None, kUtf8, u8"ディスク\\\\"},
-        InfoTerminalCase{"pipe in a plain locale", Terminal::None, kPlain, u8"ディスク\\\\"}),
+    ::testing::Values(InfoTerminalCase{"UTF-8 terminal", Terminal::Stdout, Locale::Utf8,
+                                       u8"ディスク 集", u8"ディスク\\\\", u8"姨妍"},
+                      InfoTerminalCase{"Shift_JIS terminal", Terminal::Stdout, Locale::ShiftJis,
+                                       "\x83\x66\x83\x42\x83\x58\x83\x4E \x8F\x57", kNameShiftJis,
+                                       kKanjiShiftJis},
+                      InfoTerminalCase{"EUC-JP terminal", Terminal::Stdout, Locale::EucJp,
+                                       "\xA5\xC7\xA5\xA3\xA5\xB9\xA5\xAF \xBD\xB8",
+                                       "\xA5\xC7\xA5\xA3\xA5\xB9\xA5\xAF\\\\", "\xD5\xA9\xD5\xAB"},
+                      InfoTerminalCase{"ISO-8859-1 terminal", Terminal::Stdout, Locale::Latin1,
+                                       AsciiOnly(u8"ディスク 集"), AsciiOnly(u8"ディスク\\\\"),
+                                       AsciiOnly(u8"姨妍")},
+                      InfoTerminalCase{"C terminal", Terminal::Stdout, Locale::C,
+                                       AsciiOnly(u8"ディスク 集"), AsciiOnly(u8"ディスク\\\\"),
+                                       AsciiOnly(u8"姨妍")},
+                      InfoTerminalCase{"pipe in a UTF-8 locale", Terminal::None, Locale::Utf8,
+                                       u8"ディスク 集", u8"ディスク\\\\", u8"姨妍"},
+                      InfoTerminalCase{"pipe in the C locale", Terminal::None, Locale::C,
+                                       u8"ディスク 集", u8"ディスク\\\\", u8"姨妍"}),
     [](const auto& info) { return CaseName(info.param.what); });
 
 } // namespace

@@ -51,6 +51,19 @@ if(UNIX)
         endif()
     endif()
     d88cut_test_need(d88cut_jsonschema "Python's jsonschema" python3-jsonschema)
+
+    # A terminal is tested in a Shift_JIS, an EUC-JP and an ISO-8859-1 locale, which the tests
+    # make with localedef from the locales' sources where the system has none.
+    find_program(D88CUT_LOCALEDEF localedef)
+    set(d88cut_locales FALSE)
+    if(D88CUT_LOCALEDEF AND EXISTS /usr/share/i18n/locales/ja_JP
+       AND EXISTS /usr/share/i18n/locales/en_US
+       AND EXISTS /usr/share/i18n/charmaps/SHIFT_JIS.gz
+       AND EXISTS /usr/share/i18n/charmaps/EUC-JP.gz
+       AND EXISTS /usr/share/i18n/charmaps/ISO-8859-1.gz)
+        set(d88cut_locales TRUE)
+    endif()
+    d88cut_test_need(d88cut_locales "the locales' sources and localedef" locales)
 endif()
 
 string(REPLACE ";" " " d88cut_missing_packages "${d88cut_missing_packages}")

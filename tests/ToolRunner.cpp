@@ -175,17 +175,21 @@ void ResetSignals() {
 }
 
 // The environment of a run in `locale`: the test runner's, less every variable that chooses a
-// locale, and LC_ALL.
-std::vector<std::string> LocaleEnvironment(const std::string& locale) {
+// locale, and LC_ALL (and LOCPATH for a locale in `directory`).
+std::vector<std::string> LocaleEnvironment(const std::string& locale,
+                                           const std::string& directory) {
     std::vector<std::string> env;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
         if (text.rfind("LANG=", 0) != 0 && text.rfind("LC_", 0) != 0 &&
-            text.rfind("LANGUAGE=", 0) != 0) {
+            text.rfind("LANGUAGE=", 0) != 0 && text.rfind("LOCPATH=", 0) != 0) {
             env.push_back(text);
         }
     }
     env.push_back("LC_ALL=" + locale);
+    if (!directory.empty()) {
+        env.push_back("LOCPATH=" + directory);
+    }
     return env;
 }
 
@@ -289,7 +293,8 @@ ToolRun::ToolRun(const std::vector<std::string>& args, const std::string& cwd,
     argv.push_back(nullptr);
     const std::string program = emulated ? words[0] : exe;
     std::vector<std::string> envWords =
-        options.locale.empty() ? std::vector<std::string>{} : LocaleEnvironment(options.locale);
+        options.locale.empty() ? std::vector<std::string>{}
+                               : LocaleEnvironment(options.locale, options.localeDirectory);
     std::vector<char*> envp;
     for (std::string& word : envWords) {
         envp.push_back(word.data());

@@ -66,6 +66,8 @@ struct RunOptions {
     // The run's locale: LANG and every LC_ variable removed, and LC_ALL set to this; the test
     // runner's own environment when empty.
     std::string locale;
+    // With locale: where the locale lies when the tests made it (LOCPATH), if not empty.
+    std::string localeDirectory;
 };
 
 // One run of the tool, started at construction. Every signal starts at its default action and
