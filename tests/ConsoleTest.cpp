@@ -6,6 +6,8 @@
 #include "ToolFixture.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
@@ -36,26 +38,20 @@ const std::map<Locale, LocaleSource> kLocales = {
 };
 
 // Whether the system has `locale` (in `directory`, LOCPATH, if not empty), so that a run in it
-// means what the test says.
+// means what the test says. Asked in a child of its own: the C library keeps what it allocates
+// for a LOCPATH's locale for good, which the leak checker of a sanitized build would call a leak
+// of the test's.
 bool HasLocale(const std::string& locale, const std::string& directory = {}) {
-    const char* before = std::getenv("LOCPATH");
-    const std::string saved = before != nullptr ? before : "";
-    if (!directory.empty()) {
-        setenv("LOCPATH", directory.c_str(), 1);
-    }
-    const locale_t handle = newlocale(LC_CTYPE_MASK, locale.c_str(), nullptr);
-    if (!directory.empty()) {
-        if (before != nullptr) {
-            setenv("LOCPATH", saved.c_str(), 1);
-        } else {
-            unsetenv("LOCPATH");
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!directory.empty()) {
+            setenv("LOCPATH", directory.c_str(), 1);
         }
+        _exit(newlocale(LC_CTYPE_MASK, locale.c_str(), nullptr) != nullptr ? 0 : 1);
     }
-    if (handle == nullptr) {
-        return false;
-    }
-    freelocale(handle);
-    return true;
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 // Sets the run's locale to `locale`: the system's, or one made with localedef into the build's
