@@ -592,10 +592,10 @@ TEST_F(ToolTest, UsageLineEscapesArgumentZeroAtATerminal) {
         std::string line;
     };
     const std::string escaped = "Usage: d88\\x1B]0;title\\x07\\x1B[2Jcut\\xFF [d88file]";
-    for (const UsageCase& c : {UsageCase{Terminal::Stderr, Locale::Utf8, escaped},
-                               UsageCase{Terminal::Stderr, Locale::C, escaped},
-                               UsageCase{Terminal::None, Locale::Utf8,
-                                         "Usage: " + program + " [d88file]"}}) {
+    for (const UsageCase& c :
+         {UsageCase{Terminal::Stderr, Locale::Utf8, escaped},
+          UsageCase{Terminal::Stderr, Locale::C, escaped},
+          UsageCase{Terminal::None, Locale::Utf8, "Usage: " + program + " [d88file]"}}) {
         SCOPED_TRACE(kLocales.at(c.locale).name +
                      std::string(c.terminal == Terminal::None ? ", a pipe" : ", a terminal"));
         RunOptions options;
