@@ -1,7 +1,7 @@
 // D88Image: reads one D88 file. It indexes the disks in the file, selects one, and finds sectors
 // by their ID within a track. Nothing is allocated: the object's size is fixed whatever the
 // image (the block reads' 64 KiB and a few tables). The file is read in blocks, a few of them
-// kept (BlockReader), read afresh at every SelectDisk; a lookup walks at most
+// kept (BlockReader), read afresh at every SelectDisk, lookup and run; a lookup walks at most
 // d88::kMaxTrackHeaders headers from its track's start, so a run's work is bounded whatever the
 // file holds. Nothing found by one call is trusted by the next: every call starts from its
 // track's entry.

@@ -65,6 +65,9 @@ bool D88Image::ReadFoundHeader(const std::int64_t (&first)[kIdValues], const Sec
 
 bool D88Image::FindSector(std::int32_t track, const SectorId& wanted, SectorHeader& header,
                           std::int64_t& dataPosition) {
+    // Every lookup and every run reads the file afresh: a block kept from an earlier call holds
+    // what the file held then, and the ID check of ReadFoundHeader would pass on it.
+    m_blocks.Reset(m_file);
     std::int64_t first[kIdValues];
     WalkTrack(track, wanted.c, wanted.h, wanted.n, first);
     return ReadFoundHeader(first, wanted, header, dataPosition);
@@ -98,6 +101,7 @@ std::int32_t D88Image::ReadSectors(std::int32_t track, std::int32_t c, std::int3
         return 0;
     }
     const std::int32_t sectorSize = d88::NominalSectorSize(n);
+    m_blocks.Reset(m_file); // afresh, as FindSector
     // The run's sectors in one track are found by one walk of it.
     std::int64_t first[kIdValues];
     std::int32_t walked = -1;

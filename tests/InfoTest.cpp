@@ -538,6 +538,12 @@ TEST_F(InfoTest, ReportOutgrowingAMemoryLimitIsSaid) {
     GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no run fits a limit";
 #endif
 #endif
+    // qemu-user takes a guest's setrlimit(RLIMIT_AS) and ignores it, and a limit set on qemu
+    // itself leaves no room for its translation buffer: the run would make the whole listing,
+    // 320 MB of JSON, under emulation (a minute) and prove nothing about a limit.
+    if (ToolEmulator().rfind("qemu-", 0) == 0) {
+        GTEST_SKIP() << "qemu-user does not hold the tool to an address-space limit";
+    }
     Disk full;
     for (int t = 0; t < d88w::kTrackCount; ++t) {
         full.tracks[t].emplace();

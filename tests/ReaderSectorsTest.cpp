@@ -1,6 +1,9 @@
 // Finding sectors by ID, reading runs across tracks and listing a track's IDs.
 #include "ReaderFixture.h"
 
+#include <algorithm>
+#include <cstdio>
+
 using namespace testsupport;
 using d88w::Disk;
 using d88w::PatternData;
@@ -601,4 +604,43 @@ TEST_F(ReaderTest, RunSaysWhichSectorsItFound) {
     // A run whose first sector is absent finds none.
     EXPECT_EQ(m_image.ReadSectors(72, 36, 0, 17, 1, buffer, 256, found, 32, count), 0);
     EXPECT_EQ(count, 0);
+}
+
+// The image rewritten in place between two runs (same size, same sector contents, each track's
+// sectors stored in another order), as while d88cut waits on a full pipe: the second run gets
+// its sectors' own bytes or falls short, never a mix of the file before and after.
+TEST_F(ReaderTest, RunAfterTheImageIsRewrittenInPlaceTakesNoOtherSectorsBytes) {
+    const Disk before = d88w::SetDisk('A');
+    Disk after = before;
+    for (auto& track : after.tracks) {
+        if (track) {
+            std::reverse(track->sectors.begin(), track->sectors.end());
+        }
+    }
+    OpenDisks({before});
+    ASSERT_TRUE(m_image.SelectDisk(0));
+    m_image.SetGeometry(1, 16);
+    std::uint8_t id[256];
+    ASSERT_EQ(m_image.ReadSector(79, 39, 1, 16, 1, id, sizeof id), 256);
+    const d88w::FileRun& driver = d88w::kSetFiles[0];
+    EXPECT_EQ(ReadRun(m_image, driver.track, driver.track / 2, driver.track % 2, driver.firstSector,
+                      driver.length)
+                  .size(),
+              static_cast<std::size_t>(driver.length));
+    {
+        const Bytes bytes = d88w::WriteImage({after});
+        std::FILE* out = std::fopen(m_path.c_str(), "r+b");
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+        ASSERT_EQ(std::fclose(out), 0);
+    }
+    for (const d88w::FileRun& file : d88w::kSetFiles) {
+        const Bytes got = ReadRun(m_image, file.track, file.track / 2, file.track % 2,
+                                  file.firstSector, file.length);
+        const Bytes expected = d88w::ExpectedRun(before, file.track, file.firstSector, file.length);
+        EXPECT_TRUE(BytesEqual(
+            Bytes(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(got.size())),
+            got))
+            << file.name;
+    }
 }

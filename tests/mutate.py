@@ -172,10 +172,12 @@ class Workspace:
 
     def test(self) -> tuple[bool, str]:
         # A mutant that makes the tool loop forever is killed by the per-test timeout; the
-        # overall one is the last resort.
+        # overall one is the last resort. The mutation list's own check is left out: a mutant
+        # takes away the very text its entry quotes, so that check would kill every mutant.
         status, output = run(["ctest", "--test-dir", str(self.build), "-j", str(self.jobs),
                               "--stop-on-failure", "--timeout", str(self.timeout),
-                              "--output-on-failure"], self.source, timeout=self.timeout * 3)
+                              "-E", "^MutantListApplies$", "--output-on-failure"], self.source,
+                             timeout=self.timeout * 3)
         if status is None:
             return False, "timeout"
         return status == 0, first_failed_test(output) if status != 0 else ""
