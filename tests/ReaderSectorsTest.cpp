@@ -95,7 +95,7 @@ TEST_P(TrackCheck, DecidesWhetherTheTrackIsRead) {
     std::uint8_t buffer[256];
     EXPECT_EQ(m_image.ReadSector(track, track / 2, track % 2, 1, 1, buffer, 256), expected);
     EXPECT_EQ(m_image.ReadTrackIds(track, buffer, 64), expected == 0 ? 0 : 4);
-    SectorHeader header;
+    d88::SectorHeader header;
     EXPECT_EQ(m_image.ReadSectorHeader(track, track / 2, track % 2, 1, 1, header),
               GetParam().found);
 }
@@ -463,7 +463,7 @@ TEST_F(ReaderTest, SectorHeaderIsHandedOutWholeForTheSectorReadSectorFinds) {
     OpenDisks({disk});
     ASSERT_TRUE(m_image.SelectDisk(0));
 
-    SectorHeader header;
+    d88::SectorHeader header;
     ASSERT_TRUE(m_image.ReadSectorHeader(0, 0, 0, 2, 1, header));
     const Bytes written = d88w::WriteDisk(disk);
     const std::size_t at = d88w::kHeaderSize + 16 + 256; // after R 1's header and data
@@ -516,7 +516,7 @@ TEST_P(LimitTest, WantedSectorIsFoundWithinTheFirst256Headers) {
     const Bytes expected = l.found ? PatternData(0, 7, 256) : Bytes{};
     EXPECT_TRUE(BytesEqual(expected, Read(m_image, 0, 0, 0, 7, 1, 256)));
     EXPECT_TRUE(BytesEqual(expected, ReadRun(m_image, 0, 0, 0, 7, 256)));
-    SectorHeader header;
+    d88::SectorHeader header;
     EXPECT_EQ(m_image.ReadSectorHeader(0, 0, 0, 7, 1, header), l.found);
 }
 

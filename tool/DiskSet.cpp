@@ -39,8 +39,8 @@ bool SelectForWalk(D88Image& image, std::int32_t disk) {
 
 std::int32_t ReadIdentificationSector(D88Image& image, std::uint8_t* buffer) {
     // A request of exactly one sector delivers all 256 bytes or nothing.
-    return image.ReadSectors(idsector::kTrack, idsector::kCylinder, idsector::kHead,
-                             idsector::kRecord, idsector::kSizeCode, buffer, idsector::kLength);
+    return image.ReadSectors(kIdSectorTrack, kIdSectorCylinder, kIdSectorHead, kIdSectorRecord,
+                             kIdSectorSizeCode, buffer, kIdSectorLength);
 }
 
 int SignatureDiskIndex(const std::uint8_t* sector) {
