@@ -8,6 +8,9 @@ namespace {
 constexpr std::int32_t kFirstSector = 1;
 constexpr std::int32_t kLastSector = 16;
 
+// The signature's first byte, before the letter.
+constexpr std::uint8_t kSignatureByte = 'D';
+
 // Disk A's music files. Every file is a run of 256-byte sectors (N 1) in the geometry 1 to 16,
 // starting at a fixed sector and continuing across tracks.
 struct MusRow {

@@ -17,9 +17,8 @@ constexpr std::int32_t kIdSectorRecord = 16;
 constexpr std::int32_t kIdSectorSizeCode = 1;
 constexpr std::int32_t kIdSectorLength = 256;
 
-// The signature's first byte, and the letters its second byte names, in the set's order: the
-// disk of the set is the index of its letter here.
-constexpr std::uint8_t kSignatureByte = 'D';
+// The letters the signature's second byte names, in the set's order: the disk of the set is the
+// index of its letter here.
 constexpr int kSetDiskCount = 3;
 constexpr char kSetLetters[kSetDiskCount] = {'A', 'B', 'C'};
 // The disk whose files are cut.
