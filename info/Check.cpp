@@ -17,6 +17,9 @@
 
 namespace {
 
+// The records a track the check walks, as a lookup examines them.
+constexpr std::int32_t kMaxCheckedSectors = d88::kMaxTrackHeaders;
+
 // The check's reads of the file, in blocks, every block it reads kept: the check walks every
 // track of every disk, and crafted track tables make those walks meet the same records again
 // and again, or each record in another block than the one before, so that a reader keeping a
