@@ -59,6 +59,8 @@ std::vector<Sector> InterleavedTrack(int track) {
 
 // --- The track check --------------------------------------------------------------------------
 
+namespace {
+
 struct TrackCase {
     const char* what;
     int track;
@@ -88,6 +90,8 @@ protected:
         ASSERT_TRUE(m_image.SelectDisk(1));
     }
 };
+
+} // namespace
 
 TEST_P(TrackCheck, DecidesWhetherTheTrackIsRead) {
     const int track = GetParam().track;
@@ -168,6 +172,8 @@ TEST_F(ReaderTest, AllFourIdValuesMustMatch) {
     }
 }
 
+namespace {
+
 // Where a track's scan ends: each case's lookups of sectors by ID on the track, found with their
 // data or not found at all.
 struct Lookup {
@@ -191,6 +197,8 @@ void PrintTo(const ScanCase& c, std::ostream* os) {
 }
 
 class ScanEnd : public ReaderTest, public ::testing::WithParamInterface<ScanCase> {};
+
+} // namespace
 
 TEST_P(ScanEnd, FindsTheSectorsBeforeItAndNoneAfter) {
     const Disk disk = GetParam().disk();
@@ -269,6 +277,8 @@ TEST_F(ReaderTest, RunsReadWholeSectorsThenThePartThatIsLeft) {
     EXPECT_EQ(ReadRun(m_image, 0, 0, 0, 1, 0).size(), 0u);
 }
 
+namespace {
+
 // Runs stepping from sector to sector by the geometry: R up to the last sector, then H, then C and
 // the track with them.
 struct Piece {
@@ -296,6 +306,8 @@ void PrintTo(const RunCase& c, std::ostream* os) {
 }
 
 class RunStepping : public ReaderTest, public ::testing::WithParamInterface<RunCase> {};
+
+} // namespace
 
 TEST_P(RunStepping, ReadsTheSectorsTheGeometryGivesInOrder) {
     const RunCase& run = GetParam();
