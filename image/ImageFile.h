@@ -24,11 +24,11 @@ bool ReadImageFileAt(std::FILE* file, std::int64_t position, void* buffer, std::
 // every position the format can name.
 constexpr std::int64_t kEndlessFileLength = std::int64_t{1} << 40;
 
-// The length by seeking to the end, -1 when the seek fails: the platform's guess, which
-// GetImageFileLength confirms by reading.
-std::int64_t LengthBySeeking(std::FILE* file);
-
 // The file's length in bytes: where its reads end, as the reader finds its end (a header is there
 // when its bytes read), at most kEndlessFileLength; -1 when a read fails (/proc/self/mem, a
 // failing disk). One rule for every program that asks, whatever the length by seeking says.
 std::int64_t GetImageFileLength(std::FILE* file);
+
+// The length by seeking to the end, -1 when the seek fails: the platform's guess, which
+// GetImageFileLength confirms by reading.
+std::int64_t LengthBySeeking(std::FILE* file);
