@@ -566,22 +566,20 @@ void PrintTo(const SignalCase& c, std::ostream* os) {
 // Every signal whose default action ends a process, but the uncatchable SIGKILL and SIGSTOP
 // and the SIGPIPE and SIGXFSZ the tool ignores.
 std::vector<SignalCase> EndingSignalCases() {
-    std::vector<SignalCase> cases = {
-        {"SIGHUP", SIGHUP},   {"SIGINT", SIGINT},       {"SIGQUIT", SIGQUIT},
-        {"SIGILL", SIGILL},   {"SIGTRAP", SIGTRAP},     {"SIGABRT", SIGABRT},
-        {"SIGBUS", SIGBUS},   {"SIGFPE", SIGFPE},       {"SIGUSR1", SIGUSR1},
-        {"SIGSEGV", SIGSEGV}, {"SIGUSR2", SIGUSR2},     {"SIGALRM", SIGALRM},
-        {"SIGTERM", SIGTERM}, {"SIGXCPU", SIGXCPU},     {"SIGVTALRM", SIGVTALRM},
-        {"SIGPROF", SIGPROF}, {"SIGSYS", SIGSYS},
+    return {
+        {"SIGHUP", SIGHUP},     {"SIGINT", SIGINT},           {"SIGQUIT", SIGQUIT},
+        {"SIGILL", SIGILL},     {"SIGTRAP", SIGTRAP},         {"SIGABRT", SIGABRT},
+        {"SIGBUS", SIGBUS},     {"SIGFPE", SIGFPE},           {"SIGUSR1", SIGUSR1},
+        {"SIGSEGV", SIGSEGV},   {"SIGUSR2", SIGUSR2},         {"SIGALRM", SIGALRM},
+        {"SIGTERM", SIGTERM},   {"SIGXCPU", SIGXCPU},         {"SIGVTALRM", SIGVTALRM},
+        {"SIGPROF", SIGPROF},   {"SIGSYS", SIGSYS},
 #ifdef __linux__
-        {"SIGIO", SIGIO},     {"SIGSTKFLT", SIGSTKFLT}, {"SIGPWR", SIGPWR},
+        {"SIGIO", SIGIO},       {"SIGSTKFLT", SIGSTKFLT},     {"SIGPWR", SIGPWR},
+#endif
+#ifdef SIGRTMIN
+        {"SIGRTMIN", SIGRTMIN}, {"SIGRTMIN_1", SIGRTMIN + 1}, {"SIGRTMAX", SIGRTMAX},
 #endif
     };
-#ifdef SIGRTMIN
-    cases.insert(cases.end(),
-                 {{"SIGRTMIN", SIGRTMIN}, {"SIGRTMIN_1", SIGRTMIN + 1}, {"SIGRTMAX", SIGRTMAX}});
-#endif
-    return cases;
 }
 
 volatile std::sig_atomic_t g_delivered = 0;
