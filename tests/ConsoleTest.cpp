@@ -13,6 +13,17 @@
 #include <locale.h>
 #include <map>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define D88CUT_TEST_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define D88CUT_TEST_LSAN 1
+#endif
+#endif
+#ifdef D88CUT_TEST_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 using namespace testsupport;
 
 namespace {
@@ -43,7 +54,15 @@ bool HasLocale(const std::string& locale, const std::string& directory = {}) {
     if (!directory.empty()) {
         setenv("LOCPATH", directory.c_str(), 1);
     }
-    const locale_t handle = newlocale(LC_CTYPE_MASK, locale.c_str(), nullptr);
+    locale_t handle;
+    {
+#ifdef D88CUT_TEST_LSAN
+        // glibc's newlocale keeps the LOCPATH list it parses and never frees it: not a leak of
+        // the programs, which read their locale with setlocale.
+        __lsan::ScopedDisabler glibcKeeps;
+#endif
+        handle = newlocale(LC_CTYPE_MASK, locale.c_str(), nullptr);
+    }
     if (!directory.empty()) {
         if (before != nullptr) {
             setenv("LOCPATH", saved.c_str(), 1);
