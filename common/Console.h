@@ -28,9 +28,6 @@ bool IsConsole(std::FILE* file);
 // The character set of `file`'s terminal or console; None when it is not one.
 ConsoleCharset ConsoleCharsetOf(std::FILE* file);
 
-// Whether `file` is a terminal or console that shows UTF-8 text.
-bool ConsoleWantsUtf8(std::FILE* file);
-
 // Writes text in the console's character set (ConsoleCharsetOf) to `file`. False, with errno
 // set, when not all of it was written.
 bool WriteToConsole(std::FILE* file, const std::string& text);

@@ -9,25 +9,12 @@
 #include <cstring>
 #include <string>
 
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 void Output::Fail() {
     // Some C libraries leave errno at 0 for a stream error; EIO still says the write failed.
     m_error = errno != 0 ? errno : EIO;
-#ifdef _WIN32
-    // The C runtime calls a pipe whose reader has gone "Invalid argument": it knows no errno
-    // for ERROR_NO_DATA or ERROR_PIPE_NOT_CONNECTED.
-    const DWORD error = GetLastError();
-    if (error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED || error == ERROR_BROKEN_PIPE) {
+    if (PipeReaderGone()) {
         m_error = EPIPE;
     }
-#endif
 }
 
 bool Output::IsConsole() const {
@@ -156,32 +143,13 @@ Output& StandardOutput() {
 
 Output& StandardError() {
     static Output err([] {
-#ifdef _WIN32
         // Windows' C runtime buffers a redirected standard error in full on its first fwrite:
         // a report would reach a file shared with standard output after the lines written
-        // later. Unbuffered, as the C standard has it.
+        // later. Unbuffered everywhere, as POSIX systems have it already.
         std::setvbuf(stderr, nullptr, _IONBF, 0);
-#endif
         return stderr;
     }());
     return err;
-}
-
-void KeepStandardDescriptors() {
-#ifndef _WIN32
-    // Opened in order, each open takes the lowest free number: the one that is missing. Held
-    // by the root directory, read only: writes to it fail as to a closed descriptor, and a
-    // path that names it (/dev/stdin after `<&-`) opens as a directory, never as an empty file
-    // that would read as an empty image.
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
-            const int held = open("/", O_RDONLY | O_DIRECTORY);
-            if (held >= 0 && held != fd) {
-                close(held);
-            }
-        }
-    }
-#endif
 }
 
 bool FinishStandardOutput(const char* program, ClosedPipe closedPipe) {

@@ -50,6 +50,9 @@ private:
         return m_error != 0;
     }
     void Fail();
+    // Whether the write that just failed met a pipe whose reader has gone where errno does not
+    // say so (Windows).
+    static bool PipeReaderGone();
     ConsoleCharset Charset();
     void WriteText(const char* bytes, std::size_t size, TextKind kind);
     void Show(const std::string& text, TextKind kind);

@@ -71,15 +71,11 @@ std::string ReplaceLoneSurrogates(const std::string& text) {
     return out;
 }
 
-std::string PathForReport(const char* path) {
 #ifdef _WIN32
-    return ReplaceLoneSurrogates(path);
-#else
-    return path;
-#endif
-}
 
-#ifdef _WIN32
+std::string PathForReport(const char* path) {
+    return ReplaceLoneSurrogates(path);
+}
 
 std::wstring WideFromUtf8(const char* text) {
     std::wstring out;
@@ -107,6 +103,12 @@ std::string Utf8FromWide(const wchar_t* text) {
     static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t is UTF-16 on Windows");
     const std::u16string wide(text, text + std::wcslen(text));
     return Utf16ToUtf8(wide.data(), wide.size());
+}
+
+#else
+
+std::string PathForReport(const char* path) {
+    return path;
 }
 
 #endif

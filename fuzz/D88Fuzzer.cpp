@@ -55,8 +55,8 @@ void ToolLookups(D88Image& image) {
                           file.skip + file.length, found, kBufferSize / 128, count);
         // Every sector a run says it found is the one a lookup of its own finds there.
         for (std::int32_t i = 0; i < count; ++i) {
-            const SectorId id = found[i].header.GetId();
-            SectorHeader header;
+            const d88::SectorId id = found[i].header.GetId();
+            d88::SectorHeader header;
             if (!image.ReadSectorHeader(found[i].track, id.c, id.h, id.r, id.n, header) ||
                 id.r != found[i].r ||
                 std::memcmp(header.bytes, found[i].header.bytes, sizeof header.bytes) != 0) {

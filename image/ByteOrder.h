@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace d88 {
+
 inline std::uint16_t ReadLE16(const std::uint8_t* bytes) {
     return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
 }
@@ -21,3 +23,5 @@ inline std::int32_t ToSigned32(std::uint32_t value) {
     return value <= 0x7FFFFFFFu ? static_cast<std::int32_t>(value)
                                 : -static_cast<std::int32_t>(~value) - 1;
 }
+
+} // namespace d88

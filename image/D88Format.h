@@ -86,8 +86,6 @@ constexpr bool IsTrackInDisk(std::int32_t trackOffset, std::int32_t diskSize) {
     return trackOffset > 0 && trackOffset <= diskSize;
 }
 
-} // namespace d88
-
 // A sector's four ID values. Callers may pass any integer; only 0 to 255 can match a header.
 struct SectorId {
     std::int32_t c;
@@ -98,34 +96,31 @@ struct SectorId {
 
 // The raw disk header as read from the file, with its fields decoded on demand.
 struct DiskHeader {
-    std::uint8_t bytes[d88::kDiskHeaderSize];
+    std::uint8_t bytes[kDiskHeaderSize];
 
-    std::int32_t GetDiskSize() const { return ToSigned32(ReadLE32(bytes + d88::kDiskSizeOffset)); }
-    std::int32_t GetMediaType() const { return bytes[d88::kMediaTypeOffset]; }
-    std::int32_t GetWriteProtect() const { return bytes[d88::kWriteProtectOffset]; }
+    std::int32_t GetDiskSize() const { return ToSigned32(ReadLE32(bytes + kDiskSizeOffset)); }
+    std::int32_t GetMediaType() const { return bytes[kMediaTypeOffset]; }
+    std::int32_t GetWriteProtect() const { return bytes[kWriteProtectOffset]; }
     std::int32_t GetTrackOffset(int track) const {
-        return ToSigned32(ReadLE32(bytes + d88::kTrackTableOffset + d88::kTrackEntrySize * track));
+        return ToSigned32(ReadLE32(bytes + kTrackTableOffset + kTrackEntrySize * track));
     }
-    const std::uint8_t* GetNameField() const { return bytes + d88::kNameOffset; }
+    const std::uint8_t* GetNameField() const { return bytes + kNameOffset; }
 };
 
 // The raw 16-byte header in front of every sector's data.
 struct SectorHeader {
-    std::uint8_t bytes[d88::kSectorHeaderSize];
+    std::uint8_t bytes[kSectorHeaderSize];
 
     SectorId GetId() const {
-        return {bytes[d88::kIdCOffset], bytes[d88::kIdHOffset], bytes[d88::kIdROffset],
-                bytes[d88::kIdNOffset]};
+        return {bytes[kIdCOffset], bytes[kIdHOffset], bytes[kIdROffset], bytes[kIdNOffset]};
     }
     bool HasId(const SectorId& id) const {
         const SectorId own = GetId();
         return own.c == id.c && own.h == id.h && own.r == id.r && own.n == id.n;
     }
-    std::int32_t GetSectorCount() const { return ReadLE16(bytes + d88::kSectorCountOffset); }
-    std::int32_t GetDataSize() const { return ReadLE16(bytes + d88::kDataSizeOffset); }
+    std::int32_t GetSectorCount() const { return ReadLE16(bytes + kSectorCountOffset); }
+    std::int32_t GetDataSize() const { return ReadLE16(bytes + kDataSizeOffset); }
 };
-
-namespace d88 {
 
 // The step of every walk through a track's headers: the header at `at`, the `position`th from
 // the track's start (from 0), is followed by the one at `at` plus its header and data size;

@@ -48,7 +48,7 @@ bool D88Image::Open(const char* path) {
     // a failed seek would.
     std::int64_t offset = 0;
     while (m_diskCount < kMaxDisks && offset <= INT32_MAX) {
-        DiskHeader header;
+        d88::DiskHeader header;
         if (!m_blocks.Read(offset, header.bytes, d88::kDiskHeaderSize)) {
             break;
         }
@@ -81,7 +81,7 @@ bool D88Image::SelectDisk(std::int32_t index) {
     // a header that no longer reads in full selects nothing rather than half a disk. So the
     // blocks read before are read again.
     m_blocks.Reset(m_file);
-    DiskHeader header;
+    d88::DiskHeader header;
     if (!m_blocks.Read(m_diskOffsets[index], header.bytes, d88::kDiskHeaderSize)) {
         return false;
     }

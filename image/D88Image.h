@@ -23,7 +23,7 @@
 struct RunSector {
     std::int32_t track;
     std::int32_t r;
-    SectorHeader header;
+    d88::SectorHeader header;
 };
 
 class D88Image {
@@ -91,7 +91,7 @@ public:
     // header (density, deleted mark, status, data size) into `header`; false when ReadSector
     // would find no such sector. The sector's data is not read.
     bool ReadSectorHeader(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
-                          std::int32_t n, SectorHeader& header);
+                          std::int32_t n, d88::SectorHeader& header);
     // Lists the IDs (C, H, R, N) of `track`'s sectors in stored order, 4 bytes each, as many as
     // fit in `capacity`; returns the bytes written.
     std::int32_t ReadTrackIds(std::int32_t track, std::uint8_t* buffer, std::int32_t capacity) {
@@ -110,11 +110,11 @@ private:
     static constexpr std::int32_t kIdValues = 256;
     void WalkTrack(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t n,
                    std::int64_t (&first)[kIdValues]);
-    bool ReadFoundHeader(const std::int64_t (&first)[kIdValues], const SectorId& wanted,
-                         SectorHeader& header, std::int64_t& dataPosition);
-    bool FindSector(std::int32_t track, const SectorId& wanted, SectorHeader& header,
+    bool ReadFoundHeader(const std::int64_t (&first)[kIdValues], const d88::SectorId& wanted,
+                         d88::SectorHeader& header, std::int64_t& dataPosition);
+    bool FindSector(std::int32_t track, const d88::SectorId& wanted, d88::SectorHeader& header,
                     std::int64_t& dataPosition);
-    std::int32_t ReadData(const SectorHeader& header, std::int64_t dataPosition,
+    std::int32_t ReadData(const d88::SectorHeader& header, std::int64_t dataPosition,
                           std::uint8_t* buffer, std::int32_t capacity);
 
     std::FILE* m_file;

@@ -3,7 +3,7 @@
 #include "D88Image.h"
 
 bool D88Image::ReadSectorHeader(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
-                                std::int32_t n, SectorHeader& header) {
+                                std::int32_t n, d88::SectorHeader& header) {
     std::int64_t dataPosition = 0;
-    return FindSector(track, SectorId{c, h, r, n}, header, dataPosition);
+    return FindSector(track, d88::SectorId{c, h, r, n}, header, dataPosition);
 }

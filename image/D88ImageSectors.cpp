@@ -31,14 +31,14 @@ void D88Image::WalkTrack(std::int32_t track, std::int32_t c, std::int32_t h, std
     // on the count can carry the walk past the track's end; it then stops at a header whose
     // count equals its position plus one, a count of 0, the end of the file, or the limit.
     for (std::int32_t position = 0; position < d88::kMaxTrackHeaders; ++position) {
-        SectorHeader header;
+        d88::SectorHeader header;
         if (!m_blocks.Read(at, header.bytes, d88::kSectorHeaderSize)) {
             return;
         }
         if (header.GetSectorCount() == 0) {
             return;
         }
-        const SectorId id = header.GetId();
+        const d88::SectorId id = header.GetId();
         if (id.c == c && id.h == h && id.n == n && first[id.r] < 0) {
             first[id.r] = at;
         }
@@ -50,8 +50,8 @@ void D88Image::WalkTrack(std::int32_t track, std::int32_t c, std::int32_t h, std
 
 // The header the walk found for `wanted`, read again: nothing a walk found is trusted without
 // the ID there, so a file rewritten since gives an absent sector, never another one's bytes.
-bool D88Image::ReadFoundHeader(const std::int64_t (&first)[kIdValues], const SectorId& wanted,
-                               SectorHeader& header, std::int64_t& dataPosition) {
+bool D88Image::ReadFoundHeader(const std::int64_t (&first)[kIdValues], const d88::SectorId& wanted,
+                               d88::SectorHeader& header, std::int64_t& dataPosition) {
     if (wanted.r < 0 || wanted.r >= kIdValues || first[wanted.r] < 0) {
         return false;
     }
@@ -63,8 +63,8 @@ bool D88Image::ReadFoundHeader(const std::int64_t (&first)[kIdValues], const Sec
     return true;
 }
 
-bool D88Image::FindSector(std::int32_t track, const SectorId& wanted, SectorHeader& header,
-                          std::int64_t& dataPosition) {
+bool D88Image::FindSector(std::int32_t track, const d88::SectorId& wanted,
+                          d88::SectorHeader& header, std::int64_t& dataPosition) {
     // Every lookup and every run reads the file afresh: a block kept from an earlier call holds
     // what the file held then, and the ID check of ReadFoundHeader would pass on it.
     m_blocks.Reset(m_file);
@@ -75,7 +75,7 @@ bool D88Image::FindSector(std::int32_t track, const SectorId& wanted, SectorHead
 
 // The stored data size, not the size code, says how much is there; data past the capacity is
 // left unread. Data cut off by the end of the file delivers nothing.
-std::int32_t D88Image::ReadData(const SectorHeader& header, std::int64_t dataPosition,
+std::int32_t D88Image::ReadData(const d88::SectorHeader& header, std::int64_t dataPosition,
                                 std::uint8_t* buffer, std::int32_t capacity) {
     const std::int32_t copied = std::max(0, std::min(header.GetDataSize(), capacity));
     return m_blocks.Read(dataPosition, buffer, copied) ? copied : 0;
@@ -84,9 +84,9 @@ std::int32_t D88Image::ReadData(const SectorHeader& header, std::int64_t dataPos
 std::int32_t D88Image::ReadSector(std::int32_t track, std::int32_t c, std::int32_t h,
                                   std::int32_t r, std::int32_t n, std::uint8_t* buffer,
                                   std::int32_t capacity) {
-    SectorHeader header;
+    d88::SectorHeader header;
     std::int64_t dataPosition = 0;
-    if (!FindSector(track, SectorId{c, h, r, n}, header, dataPosition)) {
+    if (!FindSector(track, d88::SectorId{c, h, r, n}, header, dataPosition)) {
         return 0;
     }
     return ReadData(header, dataPosition, buffer, capacity);
@@ -112,9 +112,9 @@ std::int32_t D88Image::ReadSectors(std::int32_t track, std::int32_t c, std::int3
             WalkTrack(track, c, h, n, first);
             walked = track;
         }
-        SectorHeader header;
+        d88::SectorHeader header;
         std::int64_t dataPosition = 0;
-        if (!ReadFoundHeader(first, SectorId{c, h, r, n}, header, dataPosition)) {
+        if (!ReadFoundHeader(first, d88::SectorId{c, h, r, n}, header, dataPosition)) {
             return total;
         }
         if (found < capacity) {
@@ -158,7 +158,7 @@ std::int32_t D88Image::ReadTrackIds(std::int32_t track, std::uint8_t* buffer, st
     // listing walks no further than its capacity, so its work is the size of its answer.
     std::int32_t written = 0;
     for (std::int32_t position = 0; capacity - written >= d88::kIdSize; ++position) {
-        SectorHeader header;
+        d88::SectorHeader header;
         if (!m_blocks.Read(at, header.bytes, d88::kSectorHeaderSize)) {
             break;
         }

@@ -28,3 +28,7 @@ constexpr std::int64_t kEndlessFileLength = std::int64_t{1} << 40;
 // when its bytes read), at most kEndlessFileLength; -1 when a read fails (/proc/self/mem, a
 // failing disk). One rule for every program that asks, whatever the length by seeking says.
 std::int64_t GetImageFileLength(std::FILE* file);
+
+// The length by seeking to the end, -1 when the seek fails: the platform's guess, which
+// GetImageFileLength confirms by reading.
+std::int64_t LengthBySeeking(std::FILE* file);

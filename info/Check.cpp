@@ -17,6 +17,9 @@
 
 namespace {
 
+// The records a track the check walks, as a lookup examines them.
+constexpr std::int32_t kMaxCheckedSectors = d88::kMaxTrackHeaders;
+
 // The check's reads of the file, in blocks, every block it reads kept: the check walks every
 // track of every disk, and crafted track tables make those walks meet the same records again
 // and again, or each record in another block than the one before, so that a reader keeping a
@@ -89,7 +92,7 @@ struct TrackWalk {
     std::set<std::uint32_t> ids;
     std::set<std::int32_t> densities;
     std::int32_t otherCh;
-    SectorId firstOther;
+    d88::SectorId firstOther;
     std::int32_t firstOtherPosition;
 };
 
@@ -113,10 +116,10 @@ public:
 
 private:
     bool ReadAt(std::int64_t position, void* buffer, std::size_t size);
-    void CheckHeaderFields(const DiskHeader& header, std::int64_t offset);
-    std::vector<TrackSpan> CheckTrackTable(const DiskHeader& header, std::int32_t size);
+    void CheckHeaderFields(const d88::DiskHeader& header, std::int64_t offset);
+    std::vector<TrackSpan> CheckTrackTable(const d88::DiskHeader& header, std::int32_t size);
     void CheckTrack(std::int32_t track, std::int64_t diskOffset, TrackSpan& span);
-    void CheckRecord(std::int32_t track, std::int32_t position, const SectorHeader& header,
+    void CheckRecord(std::int32_t track, std::int32_t position, const d88::SectorHeader& header,
                      TrackWalk& walk);
     void CheckSpans(std::vector<TrackSpan> spans, std::int64_t size);
 
@@ -147,7 +150,7 @@ void Checker::Add(bool anomaly, const char* kind, std::int32_t track, std::int32
     m_result.findings.push_back(Finding{anomaly, kind, m_disk, track, position, r, text});
 }
 
-void Checker::CheckHeaderFields(const DiskHeader& header, std::int64_t offset) {
+void Checker::CheckHeaderFields(const d88::DiskHeader& header, std::int64_t offset) {
     const std::int32_t size = header.GetDiskSize();
     if (size < d88::kDiskHeaderSize) {
         Add(true, "disk-size-small", -1, -1, -1,
@@ -185,7 +188,7 @@ void Checker::CheckHeaderFields(const DiskHeader& header, std::int64_t offset) {
     }
 }
 
-std::vector<TrackSpan> Checker::CheckTrackTable(const DiskHeader& header, std::int32_t size) {
+std::vector<TrackSpan> Checker::CheckTrackTable(const d88::DiskHeader& header, std::int32_t size) {
     // Entries 160 to 163 of a short table hold track data; its header ends where they would be.
     const int entries = d88::TrackTableEntries(header);
     std::int32_t headerEnd = d88::kDiskHeaderSize;
@@ -246,9 +249,9 @@ std::vector<TrackSpan> Checker::CheckTrackTable(const DiskHeader& header, std::i
     return spans;
 }
 
-void Checker::CheckRecord(std::int32_t track, std::int32_t position, const SectorHeader& header,
-                          TrackWalk& walk) {
-    const SectorId id = header.GetId();
+void Checker::CheckRecord(std::int32_t track, std::int32_t position,
+                          const d88::SectorHeader& header, TrackWalk& walk) {
+    const d88::SectorId id = header.GetId();
     const std::int32_t count = header.GetSectorCount();
     if (position == 0) {
         walk.firstCount = count;
@@ -304,7 +307,7 @@ void Checker::CheckRecord(std::int32_t track, std::int32_t position, const Secto
 void Checker::CheckTrack(std::int32_t track, std::int64_t diskOffset, TrackSpan& span) {
     // The records the reader walks, by its own step (each header's count, as --tracks lists
     // them), as far as the file holds them.
-    SectorHeader headers[kMaxCheckedSectors];
+    d88::SectorHeader headers[kMaxCheckedSectors];
     std::int64_t positions[kMaxCheckedSectors];
     std::int32_t listed = 0;
     std::int64_t next = diskOffset + span.start;
@@ -322,7 +325,7 @@ void Checker::CheckTrack(std::int32_t track, std::int64_t diskOffset, TrackSpan&
     bool cutOff = false;
     std::int32_t lastCount = 0;
     for (std::int32_t position = 0; position < listed; ++position) {
-        const SectorHeader& header = headers[position];
+        const d88::SectorHeader& header = headers[position];
         CheckRecord(track, position, header, walk);
         lastCount = header.GetSectorCount();
         at = positions[position] - diskOffset + d88::kSectorHeaderSize + header.GetDataSize();
@@ -398,7 +401,7 @@ void Checker::CheckDisk(std::int32_t disk, std::int64_t offset) {
     m_disk = disk;
     m_listedForDisk = 0;
     m_diskDensities.clear();
-    DiskHeader header;
+    d88::DiskHeader header;
     if (!ReadAt(offset, header.bytes, sizeof header.bytes)) {
         Add(true, "disk-header", -1, -1, -1, "its header cannot be read");
         return;

@@ -8,7 +8,7 @@
 // The structural check of the whole file, read through `file` (opened as the one whose disks
 // `image` has indexed, and left open): the disk chain against the file's length, every disk
 // header's fields, the track table and every track's sector records. Work and findings are
-// bounded whatever the file holds: at most kMaxCheckedSectors records a track,
+// bounded whatever the file holds: at most d88::kMaxTrackHeaders records a track,
 // kMaxListedFindings findings listed a disk.
 // `notD88`: what WhyNotD88 found, the first finding when it is not empty (a file with no disk
 // header has a finding of its own).
@@ -22,5 +22,4 @@ std::vector<Implausibility> WhyNotD88(std::FILE* file);
 // check use.
 std::string NotD88Text(const std::vector<Implausibility>& reasons);
 
-constexpr std::int32_t kMaxCheckedSectors = d88::kMaxTrackHeaders;
 constexpr std::int32_t kMaxListedFindings = 100;

@@ -65,17 +65,17 @@ IdFailure WhyIdUnreadable(D88Image& image, std::int32_t& stored) {
     if (image.GetCurrentDisk() < 0) {
         return IdFailure::HeaderUnreadable;
     }
-    if (image.ReadTrackIds(idsector::kTrack, g_scratch, d88::kIdSize) == 0) {
+    if (image.ReadTrackIds(kIdSectorTrack, g_scratch, d88::kIdSize) == 0) {
         return IdFailure::TrackAbsent;
     }
-    SectorHeader header;
-    if (!image.ReadSectorHeader(idsector::kTrack, idsector::kCylinder, idsector::kHead,
-                                idsector::kRecord, idsector::kSizeCode, header)) {
+    d88::SectorHeader header;
+    if (!image.ReadSectorHeader(kIdSectorTrack, kIdSectorCylinder, kIdSectorHead, kIdSectorRecord,
+                                kIdSectorSizeCode, header)) {
         return IdFailure::NoSuchSector;
     }
     // The sector is there: its data is short, or the bytes asked for are not all in the file.
-    stored = image.ReadSector(idsector::kTrack, idsector::kCylinder, idsector::kHead,
-                              idsector::kRecord, idsector::kSizeCode, g_scratch, idsector::kLength);
+    stored = image.ReadSector(kIdSectorTrack, kIdSectorCylinder, kIdSectorHead, kIdSectorRecord,
+                              kIdSectorSizeCode, g_scratch, kIdSectorLength);
     return stored > 0 || header.GetDataSize() == 0 ? IdFailure::TooFewBytes : IdFailure::DataCutOff;
 }
 
@@ -106,8 +106,8 @@ std::vector<FileInfo> GatherDiskAFiles(D88Image& image) {
 DiskVerdict GatherVerdict(D88Image& image) {
     DiskVerdict verdict{};
     verdict.walkEnd = -1;
-    ReadRun(image, idsector::kTrack, idsector::kCylinder, idsector::kHead, idsector::kRecord,
-            idsector::kSizeCode, idsector::kLength, verdict.idFlags);
+    ReadRun(image, kIdSectorTrack, kIdSectorCylinder, kIdSectorHead, kIdSectorRecord,
+            kIdSectorSizeCode, kIdSectorLength, verdict.idFlags);
     if (ReadIdentificationSector(image, g_scratch) == 0) {
         verdict.verdict = Verdict::IdUnreadable;
         verdict.idFailure = WhyIdUnreadable(image, verdict.idStored);

@@ -79,19 +79,19 @@ void WriteIdFailure(const DiskInfo& disk, Lines& out) {
         out.Put("its disk header cannot be read");
         break;
     case IdFailure::TrackAbsent:
-        out.Printf("track %d absent", idsector::kTrack);
+        out.Printf("track %d absent", kIdSectorTrack);
         break;
     case IdFailure::NoSuchSector:
-        out.Printf("no sector C %d H %d R %d N %d in track %d", idsector::kCylinder,
-                   idsector::kHead, idsector::kRecord, idsector::kSizeCode, idsector::kTrack);
+        out.Printf("no sector C %d H %d R %d N %d in track %d", kIdSectorCylinder, kIdSectorHead,
+                   kIdSectorRecord, kIdSectorSizeCode, kIdSectorTrack);
         break;
     case IdFailure::DataCutOff:
-        out.Printf("sector C %d H %d R %d N %d cut off by the end of the file", idsector::kCylinder,
-                   idsector::kHead, idsector::kRecord, idsector::kSizeCode);
+        out.Printf("sector C %d H %d R %d N %d cut off by the end of the file", kIdSectorCylinder,
+                   kIdSectorHead, kIdSectorRecord, kIdSectorSizeCode);
         break;
     case IdFailure::TooFewBytes:
     case IdFailure::None:
-        out.Printf("only %d of %d bytes stored", disk.d88cut.idStored, idsector::kLength);
+        out.Printf("only %d of %d bytes stored", disk.d88cut.idStored, kIdSectorLength);
         break;
     }
 }

@@ -93,6 +93,8 @@ TEST_F(InfoTest, ReportsEveryDiskAndAgreesWithD88cut) {
     EXPECT_TRUE(fs::exists(m_work.Path() / "MUS02"));
 }
 
+namespace {
+
 struct IdCase {
     const char* what;
     void (*damage)(Disk&);
@@ -106,6 +108,8 @@ void PrintTo(const IdCase& c, std::ostream* os) {
 }
 
 class IdFailure : public InfoTest, public ::testing::WithParamInterface<IdCase> {};
+
+} // namespace
 
 TEST_P(IdFailure, SaysWhyTheWalkEnds) {
     Disk disk = d88w::CompactSetDisk('A');
@@ -284,6 +288,8 @@ TEST_F(InfoTest, TracksThatMeetAreListedOnce) {
     EXPECT_EQ(kMeetingTracksLines, out.substr(at));
 }
 
+namespace {
+
 constexpr char kUsage[] = "Usage: d88info [-s] [-r] [--tracks] [--check] [--json] [--] IMAGE...\n";
 
 struct CommandCase {
@@ -300,6 +306,8 @@ void PrintTo(const CommandCase& c, std::ostream* os) {
 }
 
 class InfoCommandLine : public InfoTest, public ::testing::WithParamInterface<CommandCase> {};
+
+} // namespace
 
 TEST_P(InfoCommandLine, AnswersWithUsageOrError) {
     const CommandCase& c = GetParam();
@@ -392,6 +400,8 @@ TEST_F(InfoTest, RealSamples) {
     EXPECT_EQ(cpmOut.find("\ndisk 0: track 80:"), std::string::npos);
 }
 
+namespace {
+
 struct StdoutCase {
     const char* what;
     const char* option;
@@ -405,6 +415,8 @@ void PrintTo(const StdoutCase& c, std::ostream* os) {
 }
 
 class InfoStdout : public InfoTest, public ::testing::WithParamInterface<StdoutCase> {};
+
+} // namespace
 
 // The report is the product: a standard output that takes none of it is an error, said once.
 TEST_P(InfoStdout, WriteErrorsAreReported) {

@@ -46,6 +46,8 @@ TEST(ReaderOpen, MissingFileFailsAndLeavesTheImageClosed) {
     EXPECT_TRUE(image.Open(nullptr));
 }
 
+namespace {
+
 struct CountCase {
     const char* what;
     Bytes bytes;
@@ -57,6 +59,8 @@ void PrintTo(const CountCase& c, std::ostream* os) {
 }
 
 class DiskCount : public ReaderTest, public ::testing::WithParamInterface<CountCase> {};
+
+} // namespace
 
 TEST_P(DiskCount, IndexesTheHeadersTheSizesLeadTo) {
     OpenBytes(GetParam().bytes);

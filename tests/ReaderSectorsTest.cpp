@@ -62,6 +62,8 @@ std::vector<Sector> InterleavedTrack(int track) {
 
 // --- The track check --------------------------------------------------------------------------
 
+namespace {
+
 struct TrackCase {
     const char* what;
     int track;
@@ -92,13 +94,15 @@ protected:
     }
 };
 
+} // namespace
+
 TEST_P(TrackCheck, DecidesWhetherTheTrackIsRead) {
     const int track = GetParam().track;
     const int expected = GetParam().found ? 256 : 0;
     std::uint8_t buffer[256];
     EXPECT_EQ(m_image.ReadSector(track, track / 2, track % 2, 1, 1, buffer, 256), expected);
     EXPECT_EQ(m_image.ReadTrackIds(track, buffer, 64), expected == 0 ? 0 : 4);
-    SectorHeader header;
+    d88::SectorHeader header;
     EXPECT_EQ(m_image.ReadSectorHeader(track, track / 2, track % 2, 1, 1, header),
               GetParam().found);
 }
@@ -171,6 +175,8 @@ TEST_F(ReaderTest, AllFourIdValuesMustMatch) {
     }
 }
 
+namespace {
+
 // Where a track's scan ends: each case's lookups of sectors by ID on the track, found with their
 // data or not found at all.
 struct Lookup {
@@ -194,6 +200,8 @@ void PrintTo(const ScanCase& c, std::ostream* os) {
 }
 
 class ScanEnd : public ReaderTest, public ::testing::WithParamInterface<ScanCase> {};
+
+} // namespace
 
 TEST_P(ScanEnd, FindsTheSectorsBeforeItAndNoneAfter) {
     const Disk disk = GetParam().disk();
@@ -272,6 +280,8 @@ TEST_F(ReaderTest, RunsReadWholeSectorsThenThePartThatIsLeft) {
     EXPECT_EQ(ReadRun(m_image, 0, 0, 0, 1, 0).size(), 0u);
 }
 
+namespace {
+
 // Runs stepping from sector to sector by the geometry: R up to the last sector, then H, then C and
 // the track with them.
 struct Piece {
@@ -299,6 +309,8 @@ void PrintTo(const RunCase& c, std::ostream* os) {
 }
 
 class RunStepping : public ReaderTest, public ::testing::WithParamInterface<RunCase> {};
+
+} // namespace
 
 TEST_P(RunStepping, ReadsTheSectorsTheGeometryGivesInOrder) {
     const RunCase& run = GetParam();
@@ -466,7 +478,7 @@ TEST_F(ReaderTest, SectorHeaderIsHandedOutWholeForTheSectorReadSectorFinds) {
     OpenDisks({disk});
     ASSERT_TRUE(m_image.SelectDisk(0));
 
-    SectorHeader header;
+    d88::SectorHeader header;
     ASSERT_TRUE(m_image.ReadSectorHeader(0, 0, 0, 2, 1, header));
     const Bytes written = d88w::WriteDisk(disk);
     const std::size_t at = d88w::kHeaderSize + 16 + 256; // after R 1's header and data
@@ -519,7 +531,7 @@ TEST_P(LimitTest, WantedSectorIsFoundWithinTheFirst256Headers) {
     const Bytes expected = l.found ? PatternData(0, 7, 256) : Bytes{};
     EXPECT_TRUE(BytesEqual(expected, Read(m_image, 0, 0, 0, 7, 1, 256)));
     EXPECT_TRUE(BytesEqual(expected, ReadRun(m_image, 0, 0, 0, 7, 256)));
-    SectorHeader header;
+    d88::SectorHeader header;
     EXPECT_EQ(m_image.ReadSectorHeader(0, 0, 0, 7, 1, header), l.found);
 }
 

@@ -162,6 +162,8 @@ TEST_F(TempFileTest, NothingPlantedAtTheDrawnNameIsOpened) {
     }
 }
 
+namespace {
+
 // How many characters all of `names` share at their start.
 std::size_t SharedStart(const std::vector<std::string>& names) {
     const auto [first, last] = std::minmax_element(names.begin(), names.end());
@@ -169,6 +171,8 @@ std::size_t SharedStart(const std::vector<std::string>& names) {
         std::mismatch(first->begin(), first->end(), last->begin(), last->end()).first -
         first->begin());
 }
+
+} // namespace
 
 TEST_F(TempFileTest, NamesAreUniqueBesideTheOutputAndUnforeseeable) {
     // What a name must do, whatever its spelling: lie in the output's directory, so that the
@@ -232,10 +236,14 @@ TEST_F(TempFileTest, ReplacementIsNeverOpenToMoreThanTheFileItReplaces) {
     EXPECT_EQ(status.st_mode & 07777, 0600u) << std::oct << status.st_mode;
 }
 
+namespace {
+
 unsigned StatusOf(const fs::path& path, struct stat& status) {
     EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
     return static_cast<unsigned>(status.st_mode & 07777);
 }
+
+} // namespace
 
 TEST_F(TempFileTest, ReplacementKeepsTheOwnerAndGroupWhenRunAsRoot) {
     if (geteuid() != 0) {
@@ -282,6 +290,8 @@ TEST_F(TempFileTest, LookingAtTheEarlierFileNeverOpensIt) {
     EXPECT_EQ(seen & (IN_OPEN | IN_CLOSE_WRITE | IN_MODIFY), 0u) << std::hex << seen;
     EXPECT_TRUE(BytesEqual(Expected(0, 256), ReadFileBytes(out)));
 }
+
+namespace {
 
 // A POSIX ACL as Linux keeps it in an extended attribute: version 2, then entries of tag,
 // permissions and id, little-endian, sorted by tag and id.
@@ -348,6 +358,8 @@ void PrintTo(const AclCase& c, std::ostream* os) {
 
 class ReplacedAcls : public TempFileTest, public ::testing::WithParamInterface<AclCase> {};
 
+} // namespace
+
 TEST_P(ReplacedAcls, AreThoseOfTheEarlierFileOrNarrower) {
     const AclCase& c = GetParam();
     const std::string out = m_work.Write("OUT", ToBytes("old out"));
@@ -387,6 +399,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AclCase{"an ACL that cannot be set leaves only the owner's bits", 0600,
                               kDaemonReads, "", true, 0600, ""}),
     [](const auto& info) { return CaseName(info.param.what); });
+
+namespace {
 
 // The user attributes (user.*) of `path` and their values.
 std::map<std::string, std::string> UserAttributes(const fs::path& path) {
@@ -428,6 +442,8 @@ void PrintTo(const AttributeCase& c, std::ostream* os) {
 
 class ReplacedAttributes : public TempFileTest,
                            public ::testing::WithParamInterface<AttributeCase> {};
+
+} // namespace
 
 TEST_P(ReplacedAttributes, AreThoseOfTheEarlierFileOrAccessNarrows) {
     const AttributeCase& c = GetParam();
@@ -487,6 +503,8 @@ TEST_F(TempFileTest, ReplacementDropsFileCapabilities) {
     EXPECT_TRUE(BytesEqual(Expected(0, 256), ReadFileBytes(out)));
 }
 
+namespace {
+
 // The inode flags of `path` (FS_IOC_GETFLAGS), or -1 where its file system has none.
 int InodeFlags(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -499,6 +517,8 @@ int InodeFlags(const fs::path& path) {
     }
     return flags;
 }
+
+} // namespace
 
 TEST_F(TempFileTest, ReplacementKeepsTheNoDumpFlagOrAccessNarrows) {
     // `chattr +d`: backups pass the file by. A plain create into the earlier file keeps it, and
@@ -532,6 +552,8 @@ TEST_F(TempFileTest, ReplacementKeepsTheNoDumpFlagOrAccessNarrows) {
 
 // --- Interrupts --------------------------------------------------------------------------------
 
+namespace {
+
 struct SignalCase {
     const char* what;
     int sig;
@@ -544,29 +566,31 @@ void PrintTo(const SignalCase& c, std::ostream* os) {
 // Every signal whose default action ends a process, but the uncatchable SIGKILL and SIGSTOP
 // and the SIGPIPE and SIGXFSZ the tool ignores.
 std::vector<SignalCase> EndingSignalCases() {
-    std::vector<SignalCase> cases = {
-        {"SIGHUP", SIGHUP},   {"SIGINT", SIGINT},       {"SIGQUIT", SIGQUIT},
-        {"SIGILL", SIGILL},   {"SIGTRAP", SIGTRAP},     {"SIGABRT", SIGABRT},
-        {"SIGBUS", SIGBUS},   {"SIGFPE", SIGFPE},       {"SIGUSR1", SIGUSR1},
-        {"SIGSEGV", SIGSEGV}, {"SIGUSR2", SIGUSR2},     {"SIGALRM", SIGALRM},
-        {"SIGTERM", SIGTERM}, {"SIGXCPU", SIGXCPU},     {"SIGVTALRM", SIGVTALRM},
-        {"SIGPROF", SIGPROF}, {"SIGSYS", SIGSYS},
+    return {
+        {"SIGHUP", SIGHUP},     {"SIGINT", SIGINT},           {"SIGQUIT", SIGQUIT},
+        {"SIGILL", SIGILL},     {"SIGTRAP", SIGTRAP},         {"SIGABRT", SIGABRT},
+        {"SIGBUS", SIGBUS},     {"SIGFPE", SIGFPE},           {"SIGUSR1", SIGUSR1},
+        {"SIGSEGV", SIGSEGV},   {"SIGUSR2", SIGUSR2},         {"SIGALRM", SIGALRM},
+        {"SIGTERM", SIGTERM},   {"SIGXCPU", SIGXCPU},         {"SIGVTALRM", SIGVTALRM},
+        {"SIGPROF", SIGPROF},   {"SIGSYS", SIGSYS},
 #ifdef __linux__
-        {"SIGIO", SIGIO},     {"SIGSTKFLT", SIGSTKFLT}, {"SIGPWR", SIGPWR},
+        {"SIGIO", SIGIO},       {"SIGSTKFLT", SIGSTKFLT},     {"SIGPWR", SIGPWR},
+#endif
+#ifdef SIGRTMIN
+        {"SIGRTMIN", SIGRTMIN}, {"SIGRTMIN_1", SIGRTMIN + 1}, {"SIGRTMAX", SIGRTMAX},
 #endif
     };
-#ifdef SIGRTMIN
-    cases.insert(cases.end(),
-                 {{"SIGRTMIN", SIGRTMIN}, {"SIGRTMIN_1", SIGRTMIN + 1}, {"SIGRTMAX", SIGRTMAX}});
-#endif
-    return cases;
 }
 
 volatile std::sig_atomic_t g_delivered = 0;
 
+} // namespace
+
 extern "C" void NoteDelivered(int) {
     g_delivered = 1;
 }
+
+namespace {
 
 // Whether a raised `sig` reaches the program at all: qemu-user keeps the top real-time signal
 // for itself and drops it when the program raises it, so there the case cannot be run. Leaves
@@ -633,6 +657,8 @@ constexpr char kHandledBefore[] = "a handler of the test program's runtime (a sa
                                   "the signal, and the tool leaves it there";
 constexpr char kNotDelivered[] = "the signal never reaches the program here (qemu-user keeps "
                                  "the top real-time signal for itself)";
+
+} // namespace
 
 TEST_P(EndingSignals, RightAfterTheCreateLeaveNoFile) {
     // The process ends by the signal, as its default action would end it, and leaves the

@@ -48,6 +48,8 @@ unsigned ModeOf(const fs::path& path) {
 
 // --- Kinds of input ----------------------------------------------------------------------------
 
+namespace {
+
 // How an input reaches the tool: its argument, how it is started, and what it must report.
 struct Input {
     std::string arg = "/dev/stdin";
@@ -80,6 +82,8 @@ void PrintTo(const InputCase& c, std::ostream* os) {
 }
 
 class InputKinds : public ToolTest, public ::testing::WithParamInterface<InputCase> {};
+
+} // namespace
 
 TEST_P(InputKinds, OnlyAFileThatCanBePositionedIsRead) {
     const InputCase& c = GetParam();
@@ -171,6 +175,8 @@ TEST_F(ToolTest, ClosedStandardInputIsNoImage) {
 
 // --- Kinds of standard output ------------------------------------------------------------------
 
+namespace {
+
 struct OutputCase {
     const char* what;
     StdoutKind kind;
@@ -183,6 +189,8 @@ void PrintTo(const OutputCase& c, std::ostream* os) {
 }
 
 class StdoutKinds : public ToolTest, public ::testing::WithParamInterface<OutputCase> {};
+
+} // namespace
 
 TEST_P(StdoutKinds, NeverChangeTheCuttingAndAFailureIsReportedOnceAtTheEnd) {
     // MUS00's run breaks off, so that the walk itself reports something before the end.
@@ -293,6 +301,8 @@ TEST_F(ToolTest, PermissionBitsAreThoseOfAPlainCreate) {
     }
 }
 
+namespace {
+
 // Runs as the user nobody when the tests run as root, who passes every permission check. DRIVER
 // is there from before, with the given bits, in a working directory with the given bits.
 class UnprivilegedRun : public ToolTest {
@@ -319,6 +329,8 @@ protected:
     }
 };
 
+} // namespace
+
 TEST_F(UnprivilegedRun, FileTheUserMayNotWriteIsNotReplaced) {
     // The directory lets anybody replace DRIVER by a rename; a plain create would still be
     // refused, and so is the tool.
@@ -332,6 +344,8 @@ TEST_F(UnprivilegedRun, FileTheUserMayNotWriteIsNotReplaced) {
     ExpectSetFiles(diskA, {"DRIVER"});
     EXPECT_EQ(WorkFiles(), kAllFiles);
 }
+
+namespace {
 
 // What nobody's run keeps of a DRIVER in a directory anybody may write: the group, where
 // nobody is in it; else only the owner's bits, so that nobody's own group cannot read what the
@@ -350,6 +364,8 @@ void PrintTo(const GroupCase& c, std::ostream* os) {
 }
 
 class ReplacedGroups : public UnprivilegedRun, public ::testing::WithParamInterface<GroupCase> {};
+
+} // namespace
 
 TEST_P(ReplacedGroups, NeverOpenTheFileToAnotherGroup) {
     if (geteuid() != 0) {
@@ -392,6 +408,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 0662, false, false, 0600}),
     [](const auto& info) { return CaseName(info.param.what); });
 
+namespace {
+
 // What the directory refuses: in a sticky directory (as /tmp), a file of another user's cannot
 // be replaced by a rename even where it may be written, and a directory the user may not write
 // refuses every create. Each file is reported with the system's reason, an earlier file stays,
@@ -409,6 +427,8 @@ void PrintTo(const RefusalCase& c, std::ostream* os) {
 
 class DirectoryRefusals : public UnprivilegedRun,
                           public ::testing::WithParamInterface<RefusalCase> {};
+
+} // namespace
 
 TEST_P(DirectoryRefusals, AreReportedAndLeaveNoTemporaryFile) {
     if (geteuid() != 0) {

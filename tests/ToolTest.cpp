@@ -96,6 +96,8 @@ TEST_F(ToolTest, UnknownSignaturesAreSkippedSilently) {
     EXPECT_TRUE(WorkFiles().empty());
 }
 
+namespace {
+
 struct SilentCase {
     const char* what;
     Bytes image;
@@ -106,6 +108,8 @@ void PrintTo(const SilentCase& c, std::ostream* os) {
 }
 
 class SilentRun : public ToolTest, public ::testing::WithParamInterface<SilentCase> {};
+
+} // namespace
 
 TEST_P(SilentRun, PrintsNothingWritesNothingAndExitsZero) {
     const RunResult run = RunOnBytes(GetParam().image);
@@ -153,6 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SilentCase{"255 bytes stored", SetAfter({WithIdData(255)})}),
     [](const auto& info) { return CaseName(info.param.what); });
 
+namespace {
+
 // Walks of whole images: the disks reported in image order, Disk A's files cut, and earlier
 // files of these names replaced by them, or left as they were when no Disk A is reached.
 struct WalkCase {
@@ -167,6 +173,8 @@ void PrintTo(const WalkCase& c, std::ostream* os) {
 }
 
 class Walk : public ToolTest, public ::testing::WithParamInterface<WalkCase> {};
+
+} // namespace
 
 TEST_P(Walk, ReportsTheDisksAndCutsDiskA) {
     const WalkCase& walk = GetParam();
@@ -266,6 +274,8 @@ TEST_F(ToolTest, OnlyTheFirst64DisksAreWalked) {
 
 // --- Extraction failures -----------------------------------------------------------------------
 
+namespace {
+
 struct BrokenRunCase {
     const char* what;
     int track; // the sector removed, or the whole track for R 0
@@ -281,6 +291,8 @@ void PrintTo(const BrokenRunCase& c, std::ostream* os) {
 }
 
 class BrokenRun : public ToolTest, public ::testing::WithParamInterface<BrokenRunCase> {};
+
+} // namespace
 
 TEST_P(BrokenRun, WritesNoFile) {
     const BrokenRunCase& c = GetParam();
@@ -334,6 +346,8 @@ TEST_F(ToolTest, DirectoryInAFilesPlaceIsReportedAndTheRestIsCut) {
     EXPECT_EQ(WorkFiles(), kAllFiles);
 }
 
+namespace {
+
 // The image itself at an output name: the run holds it open, so the name that leads to it is
 // known to be the disks being read, which a replace would take away (often their only copy).
 enum class ImageAtName { Itself, Symlink, HardLink };
@@ -348,6 +362,8 @@ void PrintTo(const ImageAtNameCase& c, std::ostream* os) {
 }
 
 class ImageAsOutput : public ToolTest, public ::testing::WithParamInterface<ImageAtNameCase> {};
+
+} // namespace
 
 TEST_P(ImageAsOutput, IsRefusedAndTheRestIsCut) {
     const ImageAtNameCase& c = GetParam();

@@ -8,6 +8,9 @@ namespace {
 constexpr std::int32_t kFirstSector = 1;
 constexpr std::int32_t kLastSector = 16;
 
+// The signature's first byte, before the letter.
+constexpr std::uint8_t kSignatureByte = 'D';
+
 // Disk A's music files. Every file is a run of 256-byte sectors (N 1) in the geometry 1 to 16,
 // starting at a fixed sector and continuing across tracks.
 struct MusRow {
@@ -39,8 +42,8 @@ bool SelectForWalk(D88Image& image, std::int32_t disk) {
 
 std::int32_t ReadIdentificationSector(D88Image& image, std::uint8_t* buffer) {
     // A request of exactly one sector delivers all 256 bytes or nothing.
-    return image.ReadSectors(idsector::kTrack, idsector::kCylinder, idsector::kHead,
-                             idsector::kRecord, idsector::kSizeCode, buffer, idsector::kLength);
+    return image.ReadSectors(kIdSectorTrack, kIdSectorCylinder, kIdSectorHead, kIdSectorRecord,
+                             kIdSectorSizeCode, buffer, kIdSectorLength);
 }
 
 int SignatureDiskIndex(const std::uint8_t* sector) {

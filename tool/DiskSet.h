@@ -10,18 +10,15 @@
 // The identification sector: the last sector of a 40-cylinder double-sided disk with 16
 // sectors of 256 bytes (track 79, C 39, H 1, R 16, N 1). Its first two bytes are "D" and the
 // letter of the disk in the set.
-namespace idsector {
-constexpr std::int32_t kTrack = 79;
-constexpr std::int32_t kCylinder = 39;
-constexpr std::int32_t kHead = 1;
-constexpr std::int32_t kRecord = 16;
-constexpr std::int32_t kSizeCode = 1;
-constexpr std::int32_t kLength = 256;
-} // namespace idsector
+constexpr std::int32_t kIdSectorTrack = 79;
+constexpr std::int32_t kIdSectorCylinder = 39;
+constexpr std::int32_t kIdSectorHead = 1;
+constexpr std::int32_t kIdSectorRecord = 16;
+constexpr std::int32_t kIdSectorSizeCode = 1;
+constexpr std::int32_t kIdSectorLength = 256;
 
-// The signature's first byte, and the letters its second byte names, in the set's order: the
-// disk of the set is the index of its letter here.
-constexpr std::uint8_t kSignatureByte = 'D';
+// The letters the signature's second byte names, in the set's order: the disk of the set is the
+// index of its letter here.
 constexpr int kSetDiskCount = 3;
 constexpr char kSetLetters[kSetDiskCount] = {'A', 'B', 'C'};
 // The disk whose files are cut.

@@ -1,7 +1,6 @@
 // Interrupts (Ctrl-C, kill, a closed terminal) during a run: the temporary file being written is
 // removed, then the process ends as the interrupt would have ended it. A closed pipe on standard
-// output and a file-size limit are failures to report, not reasons to die. Each platform's half
-// is a file of its own: InterruptsPosix.cpp, InterruptsWindows.cpp.
+// output and a file-size limit are failures to report, not reasons to die.
 #pragma once
 
 // Called once at start-up. POSIX: SIGPIPE and SIGXFSZ are ignored; every other signal whose

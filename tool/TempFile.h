@@ -1,7 +1,6 @@
 // The temporary file an output file is written to before it is renamed over its name, and what
 // a plain create of that name would have found there. Each call that can fail returns 0 or the
-// failure's errno. TempFile.cpp draws the name; each platform's half (TempFilePosix.cpp,
-// TempFileWindows.cpp) holds the rest.
+// failure's errno. TempFile.cpp draws the name; each platform's half holds the rest.
 #pragma once
 
 #include <cstdio>
