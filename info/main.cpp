@@ -40,9 +40,17 @@ constexpr char kHelp[] =
     "      --tracks     also list every present track's sector IDs in stored order\n"
     "      --check      also check each file's structure: one line per anomaly or note, then\n"
     "                   a count\n"
+#ifdef _WIN32
+    // No man page there: the zip holds the schema beside the program.
+    "      --json       write each report as one JSON document (its schema:\n"
+    "                   d88info.schema.json, beside d88info.exe); with several images, one\n"
+    "                   document a line (JSON Lines)\n"
+    "  -h, --help, /?   show this text\n"
+#else
     "      --json       write each report as one JSON document (schema: man d88info); with\n"
     "                   several images, one document a line (JSON Lines)\n"
     "  -h, --help       show this text\n"
+#endif
     "  -V, --version    show the version\n"
     "  --               ends the options: every argument after it is an image\n"
     "Exit status, the worst image deciding: 0 all well; 1 an image or folder could not be\n"
@@ -120,7 +128,8 @@ bool ParseArguments(int argc, char** argv, Options& options, int& status) {
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        const bool option = !optionsDone && arg[0] == '-' && arg[1] != '\0';
+        const bool option =
+            !optionsDone && ((arg[0] == '-' && arg[1] != '\0') || AsksForWindowsHelp(arg));
         if (!option) {
             if (!optionsDone && arg[0] == '-') {
                 // Standard input would have to be a file that can be positioned, and a pipe is
@@ -134,7 +143,7 @@ bool ParseArguments(int argc, char** argv, Options& options, int& status) {
             continue;
         }
         // Options that answer at once and read no image.
-        const bool help = Is(arg, "--help", "-h");
+        const bool help = Is(arg, "--help", "-h") || AsksForWindowsHelp(arg);
         if (help || Is(arg, "--version", "-V")) {
             Output& out = StandardOutput();
             if (help) {

@@ -683,6 +683,43 @@ INSTANTIATE_TEST_SUITE_P(
                     StdoutKind::File}),
     [](const auto& info) { return CaseName(info.param.what); });
 
+// "/?" asks a Windows program for its help, and the help points to what the zip holds beside
+// the program, as there is no man page there; elsewhere "/?" is a path like any other, and the
+// help points to the man pages.
+TEST_F(ToolTest, SlashQuestionMarkIsTheHelpOnWindowsOnly) {
+    const bool windows = ToolIsWindowsProgram();
+    const RunResult cut = RunTool({"/?"}, Work());
+    const std::string cutOut = Text(cut.out);
+    if (windows) {
+        EXPECT_EQ(cut.status, 0);
+        EXPECT_EQ(cutOut.rfind(WithLineEnds(kCutHelpStart), 0), 0u) << cutOut;
+        EXPECT_NE(cutOut.find(WithLineEnds("  -h, --help, /?  show this text\n")),
+                  std::string::npos)
+            << cutOut;
+        EXPECT_EQ(cutOut.substr(cutOut.rfind("More:")),
+                  WithLineEnds("More: README.txt, beside d88cut.exe\n"));
+        EXPECT_TRUE(cut.err.empty()) << Text(cut.err);
+    } else {
+        EXPECT_EQ(cut.status, 1);
+        EXPECT_TRUE(cut.out.empty()) << cutOut;
+        EXPECT_TRUE(BytesEqual(ConsoleLines({kOpenFailed}), cut.err)) << Text(cut.err);
+        const RunResult help = RunTool({"--help"}, Work());
+        const std::string helpOut = Text(help.out);
+        EXPECT_EQ(helpOut.substr(helpOut.rfind("More:")), "More: man d88cut\n");
+    }
+    if (windows) {
+        return; // d88info.exe is not run under wine here: tests/windows.sh asks it
+    }
+    RunOptions options;
+    options.exe = D88INFO_EXE_PATH;
+    const RunResult info = RunTool({"/?"}, Work(), options);
+    EXPECT_EQ(info.status, 1);
+    EXPECT_TRUE(info.out.empty()) << Text(info.out);
+    EXPECT_EQ(Text(info.err), "d88info: cannot open '/?': No such file or directory\n");
+    const RunResult help = RunTool({"--help"}, Work(), options);
+    EXPECT_NE(Text(help.out).find("(schema: man d88info)"), std::string::npos) << Text(help.out);
+}
+
 // The options are options only alone; a second argument makes the usage error of old, and an
 // image of such a name is cut when given as a path.
 TEST_F(ToolTest, OptionNamesAreImagesAsPaths) {

@@ -143,6 +143,24 @@ same_bytes "d88info.exe's text" "$scratch/expected-info.txt" "$scratch/win-info.
 (cd "$scratch" && wine "$win_info" --json set.d88 </dev/null | cat >win-info.json)
 same_bytes "d88info.exe's JSON" "$scratch/expected-info.json" "$scratch/win-info.json"
 
+echo "== /? asks for the help, which points to the files beside the programs"
+# Windows has no man page: the help names what the zip holds beside each program instead.
+help_says() { # program argument text...
+    local program=$1 argument=$2
+    shift 2
+    local out status=0
+    out=$(cd "$scratch" && wine "$program" "$argument" </dev/null 2>&1) || status=$?
+    [ "$status" = 0 ] || fail "$(basename "$program") $argument ended with status $status"
+    for text in "$@"; do
+        grep -qF -- "$text" <<<"$out" || fail "$(basename "$program") $argument does not say: $text"
+    done
+    ! grep -q "man d88" <<<"$out" || fail "$(basename "$program") $argument points to a man page"
+}
+help_says "$win_cut" "/?" "Usage: d88cut [d88file]" "More: README.txt, beside d88cut.exe"
+help_says "$win_cut" "--help" "  -h, --help, /?  show this text"
+help_says "$win_info" "/?" "Usage: d88info" "d88info.schema.json, beside d88info.exe"
+help_says "$win_info" "--help" "  -h, --help, /?   show this text"
+
 echo "== output files that may not be replaced"
 # As on POSIX, what a plain create would refuse is refused before a temporary file is made.
 mkdir "$scratch/refused"

@@ -66,6 +66,14 @@ constexpr char kHelpEnd[] =
     "A file is only ever replaced whole; one that cannot be cut is left as it was.\n"
     "Exit status: 0 once the image was opened, 1 for a wrong command line or an image that\n"
     "cannot be opened.\n"
+#ifdef _WIN32
+    // No man page there: the zip's README.txt stands beside the program.
+    "  -h, --help, /?  show this text\n"
+    "  -V, --version   show the version\n"
+    "An image named like an option is given as ./--help.\n"
+    "More: README.txt, beside d88cut.exe\n";
+#else
     "  -h, --help     show this text\n"
     "  -V, --version  show the version\n"
     "An image named like an option is given as ./--help. More: man d88cut\n";
+#endif
