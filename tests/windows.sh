@@ -210,6 +210,8 @@ echo "== a console: what the user sees (wine in a terminal, inside tmux)"
 console_dir=$(mktemp -d "$scratch/console-XXXXXX")
 mkdir "$console_dir/ディスク 集"
 cp "$scratch/set.d88" "$console_dir/ディスク 集/セット.d88"
+# A folder in MUS00's place: a console is told of the file not written, and counts.
+mkdir "$console_dir/MUS00"
 cat >"$console_dir/run.sh" <<EOF
 cd "$console_dir" || exit 1
 wine "$win_cut" 'ディスク 集\\セット.d88'
@@ -242,9 +244,12 @@ done <<'EOF'
 Disk Aを認識しました.
 cutting ... DRIVER
 cutting ... MUS02
+d88cut: cannot create MUS00: Is a directory; any earlier MUS00 here stays as it was
+d88cut: 3 of 4 files written
 Disk Bを認識しました.
 Disk Cを認識しました.
 ファイルをオープンできません.
+d88cut: cannot open 'missing.d88': No such file or directory
 image: ディスク 集\セット.d88
   "image": "ディスク 集\\セット.d88",
 EOF
