@@ -1,7 +1,6 @@
 #include "ExtraLines.h"
 
 #include "D88Plausibility.h"
-#include "DiskSet.h"
 #include "Escape.h"
 #include "ImageFile.h"
 #include "Messages.h"
