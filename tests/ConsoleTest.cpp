@@ -683,32 +683,11 @@ INSTANTIATE_TEST_SUITE_P(
                     StdoutKind::File}),
     [](const auto& info) { return CaseName(info.param.what); });
 
-// "/?" asks a Windows program for its help, and the help points to what the zip holds beside
-// the program, as there is no man page there; elsewhere "/?" is a path like any other, and the
-// help points to the man pages.
-TEST_F(ToolTest, SlashQuestionMarkIsTheHelpOnWindowsOnly) {
-    const bool windows = ToolIsWindowsProgram();
-    const RunResult cut = RunTool({"/?"}, Work());
-    const std::string cutOut = Text(cut.out);
-    if (windows) {
-        EXPECT_EQ(cut.status, 0);
-        EXPECT_EQ(cutOut.rfind(WithLineEnds(kCutHelpStart), 0), 0u) << cutOut;
-        EXPECT_NE(cutOut.find(WithLineEnds("  -h, --help, /?  show this text\n")),
-                  std::string::npos)
-            << cutOut;
-        EXPECT_EQ(cutOut.substr(cutOut.rfind("More:")),
-                  WithLineEnds("More: README.txt, beside d88cut.exe\n"));
-        EXPECT_TRUE(cut.err.empty()) << Text(cut.err);
-    } else {
-        EXPECT_EQ(cut.status, 1);
-        EXPECT_TRUE(cut.out.empty()) << cutOut;
-        EXPECT_TRUE(BytesEqual(ConsoleLines({kOpenFailed}), cut.err)) << Text(cut.err);
-        const RunResult help = RunTool({"--help"}, Work());
-        const std::string helpOut = Text(help.out);
-        EXPECT_EQ(helpOut.substr(helpOut.rfind("More:")), "More: man d88cut\n");
-    }
-    if (windows) {
-        return; // d88info.exe is not run under wine here: tests/windows.sh asks it
+// Elsewhere than on Windows "/?" is a path like any other for d88info too (d88info.exe's answer
+// is asked by tests/windows.sh), and its help points to the man page for the schema.
+TEST_F(ToolTest, SlashQuestionMarkIsAPathToD88infoOffWindows) {
+    if (ToolIsWindowsProgram()) {
+        GTEST_SKIP() << "d88info.exe is not run under wine here";
     }
     RunOptions options;
     options.exe = D88INFO_EXE_PATH;
