@@ -172,12 +172,10 @@ class Workspace:
 
     def test(self) -> tuple[bool, str]:
         # A mutant that makes the tool loop forever is killed by the per-test timeout; the
-        # overall one is the last resort. The test that the list applies is left out: in a
-        # mutated copy the mutant's own text is gone, so it would kill every mutant.
+        # overall one is the last resort.
         status, output = run(["ctest", "--test-dir", str(self.build), "-j", str(self.jobs),
                               "--stop-on-failure", "--timeout", str(self.timeout),
-                              "--output-on-failure", "-E", "^MutantListApplies$"],
-                             self.source, timeout=self.timeout * 3)
+                              "--output-on-failure"], self.source, timeout=self.timeout * 3)
         if status is None:
             return False, "timeout"
         return status == 0, first_failed_test(output) if status != 0 else ""
