@@ -1,8 +1,9 @@
 # What `cmake --install` and the packages put where. On Windows one flat folder: the two
 # executables beside README.txt and LICENSE.txt, whose lines end with CR LF so that every Windows
 # editor shows them as lines. Elsewhere the usual tree, as a Debian package has it: bin/, the man
-# pages gzipped in share/man/man1, README, changelog and copyright in share/doc/d88cut, and the
-# JSON Schema of d88info --json in share/d88cut, where programs that read the document find it.
+# pages gzipped in share/man/man1, README, changelog and copyright in share/doc/d88cut with
+# d88info's reference in its docs/ (where the README links to it), and the JSON Schema of
+# d88info --json in share/d88cut, where programs that read the document find it.
 include(GNUInstallDirs)
 
 # Directories 0755 whatever the umask of whoever installs: CMake makes them with mkdir, which the
@@ -63,9 +64,9 @@ else()
     set(D88CUT_INSTALLED_FILES
         ${CMAKE_INSTALL_BINDIR}/d88cut ${CMAKE_INSTALL_BINDIR}/d88info
         ${man1}/d88cut.1.gz ${man1}/d88info.1.gz
-        ${doc}/README.md ${doc}/changelog.gz ${doc}/copyright
+        ${doc}/README.md ${doc}/changelog.gz ${doc}/copyright ${doc}/docs/d88info.md
         ${data}/d88info.schema.json)
-    d88cut_install_dirs(BEGIN Unspecified ${CMAKE_INSTALL_BINDIR} ${man1} ${doc} ${data})
+    d88cut_install_dirs(BEGIN Unspecified ${CMAKE_INSTALL_BINDIR} ${man1} ${doc}/docs ${data})
     install(TARGETS d88cut d88info RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     # A stripped install (cmake --install --strip, and so the packages, CPACK_STRIP_FILES) drops
     # .comment and .note too, as Debian's own packaging does: a static program carries the
@@ -113,6 +114,8 @@ else()
     add_custom_target(d88cut_compressed_docs ALL DEPENDS ${compressed} ${built}/doc/copyright)
     install(FILES ${built}/gz/d88cut.1.gz ${built}/gz/d88info.1.gz DESTINATION ${man1})
     install(FILES README.md ${built}/gz/changelog.gz ${built}/doc/copyright DESTINATION ${doc})
+    # Where the README's link to it leads, as in the source tree.
+    install(FILES docs/d88info.md DESTINATION ${doc}/docs)
     install(FILES info/d88info.schema.json DESTINATION ${data})
     d88cut_install_dirs(END Unspecified)
     # For the Debian package only (cmake/Packaging.cmake): a plain install has no use for it.

@@ -1,6 +1,20 @@
 // The programs' command line on Windows: taken as UTF-16 (wmain, linked with -municode), so
-// that no code page can lose or best-fit a character of a path, and handed on as UTF-8.
+// that no code page can lose or best-fit a character of a path, and handed on as UTF-8; and
+// the Windows way of asking for the help.
 #pragma once
+
+#include <cstring>
+
+// Whether `arg` asks for the help as Windows programs are asked: "/?", on Windows only. Elsewhere
+// it is a path like any other.
+inline bool AsksForWindowsHelp(const char* arg) {
+#ifdef _WIN32
+    return std::strcmp(arg, "/?") == 0;
+#else
+    static_cast<void>(arg);
+    return false;
+#endif
+}
 
 #ifdef _WIN32
 

@@ -135,3 +135,18 @@ std::string EscapeText(const std::string& bytes, TextKind kind) {
     }
     return out;
 }
+
+std::string QuotePath(const std::string& path) {
+    const std::string shown = EscapeText(path, TextKind::System);
+    if (shown.find('\'') == std::string::npos) {
+        return "'" + shown + "'";
+    }
+    if (shown.find('"') == std::string::npos) {
+        return '"' + shown + '"';
+    }
+    std::string quoted = "'";
+    for (const char ch : shown) {
+        quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    }
+    return quoted + "'";
+}

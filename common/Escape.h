@@ -29,6 +29,12 @@ enum class TextKind {
 
 std::string EscapeText(const std::string& bytes, TextKind kind);
 
+// A path or an argument as both programs' messages name it to a person, in the GNU tools' form:
+// escaped as the system's text (TextKind::System) between single quotes, or between double
+// quotes when it holds a single quote (it's.d88 as "it's.d88"), or when it holds both, in single
+// quotes with each single quote as '\'', so that where the name ends is never in doubt.
+std::string QuotePath(const std::string& path);
+
 // `text`, the system's text (TextKind::System: UTF-8) or Shift_JIS text (TextKind::ShiftJis),
 // as a terminal of `charset` is written it, every character it cannot show as \xNN of each of
 // its bytes (and so each byte that starts no character):

@@ -40,9 +40,17 @@ constexpr char kHelp[] =
     "      --tracks     also list every present track's sector IDs in stored order\n"
     "      --check      also check each file's structure: one line per anomaly or note, then\n"
     "                   a count\n"
+#ifdef _WIN32
+    // No man page there: the zip holds the schema beside the program.
+    "      --json       write each report as one JSON document (its schema:\n"
+    "                   d88info.schema.json, beside d88info.exe); with several images, one\n"
+    "                   document a line (JSON Lines)\n"
+    "  -h, --help, /?   show this text\n"
+#else
     "      --json       write each report as one JSON document (schema: man d88info); with\n"
     "                   several images, one document a line (JSON Lines)\n"
     "  -h, --help       show this text\n"
+#endif
     "  -V, --version    show the version\n"
     "  --               ends the options: every argument after it is an image\n"
     "Exit status, the worst image deciding: 0 all well; 1 an image or folder could not be\n"
@@ -102,9 +110,9 @@ int Finish(int status) {
     return FinishStandardOutput("d88info", ClosedPipe::Report) ? status : kStatusTrouble;
 }
 
-// As the GNU tools say a command line they cannot take.
-int UsageError(const char* format, const std::string& arg) {
-    StandardError().Printf(format, EscapeText(arg, TextKind::System).c_str());
+// As the GNU tools say a command line they cannot take: `message`, a whole line.
+int UsageError(const std::string& message) {
+    StandardError().Put(message);
     StandardError().Put("Try 'd88info --help' for more information.\n");
     return kStatusTrouble;
 }
@@ -120,21 +128,22 @@ bool ParseArguments(int argc, char** argv, Options& options, int& status) {
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        const bool option = !optionsDone && arg[0] == '-' && arg[1] != '\0';
+        const bool option =
+            !optionsDone && ((arg[0] == '-' && arg[1] != '\0') || AsksForWindowsHelp(arg));
         if (!option) {
             if (!optionsDone && arg[0] == '-') {
                 // Standard input would have to be a file that can be positioned, and a pipe is
                 // the usual one; a file named "-" is read as ./-.
-                status = UsageError("d88info: '%s': standard input is not read, an image must "
-                                    "be a file that can be positioned (a file named so: ./-)\n",
-                                    arg);
+                status = UsageError("d88info: " + QuotePath(arg) +
+                                    ": standard input is not read, an image must be a file that "
+                                    "can be positioned (a file named so: ./-)\n");
                 return false;
             }
             options.images.push_back(arg);
             continue;
         }
         // Options that answer at once and read no image.
-        const bool help = Is(arg, "--help", "-h");
+        const bool help = Is(arg, "--help", "-h") || AsksForWindowsHelp(arg);
         if (help || Is(arg, "--version", "-V")) {
             Output& out = StandardOutput();
             if (help) {
@@ -157,14 +166,13 @@ bool ParseArguments(int argc, char** argv, Options& options, int& status) {
             }
         }
         if (found == nullptr) {
-            status = UsageError("d88info: unrecognized option '%s'\n", arg);
+            status = UsageError("d88info: unrecognized option " + QuotePath(arg) + "\n");
             return false;
         }
         options.*(found->member) = true;
     }
     if (options.summary && (options.tracks || options.json)) {
-        status = UsageError("d88info: %s shows one line an image: no --tracks, no --json\n",
-                            "--summary");
+        status = UsageError("d88info: --summary shows one line an image: no --tracks, no --json\n");
         return false;
     }
     if (options.images.empty()) {
@@ -203,18 +211,18 @@ void CountImage(const ImageReport& report, Tally& tally) {
     tally.withAnomalies += report.checked && report.check.anomalies > 0 ? 1 : 0;
 }
 
-// Said where the image's report would be, and the run goes on: "cannot open PATH: REASON" on
-// standard error, and the summary's line for it.
+// Said where the image's report would be, and the run goes on: "cannot open 'PATH': REASON" on
+// standard error, and the summary's line for it, which begins with the path as each of its
+// lines does.
 void SayCannotOpen(const std::string& path, const char* reason, const Options& options,
                    Tally& tally) {
-    const std::string shown = EscapeText(path, TextKind::System);
     Output& out = StandardOutput();
     if (options.summary) {
-        out.Printf("%s: cannot open: %s\n", shown.c_str(), reason);
+        out.Printf("%s: cannot open: %s\n", EscapeText(path, TextKind::System).c_str(), reason);
     }
     // Before the message, so that a log of both streams holds them in order.
     out.Flush();
-    StandardError().Printf("d88info: cannot open %s: %s\n", shown.c_str(), reason);
+    StandardError().Printf("d88info: cannot open %s: %s\n", QuotePath(path).c_str(), reason);
     ++tally.unopened;
     tally.status = kStatusTrouble;
 }
@@ -257,8 +265,8 @@ void ReportImage(const char* path, const Options& options, bool several, Tally& 
     } catch (const std::bad_alloc&) {
         g_reader.Open(nullptr);
         StandardOutput().Flush();
-        StandardError().Printf("d88info: %s: out of memory\n",
-                               EscapeText(PathForReport(path), TextKind::System).c_str());
+        StandardError().Printf("d88info: cannot report on %s: out of memory\n",
+                               QuotePath(PathForReport(path)).c_str());
         tally.status = kStatusTrouble;
     }
 }

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -395,6 +396,15 @@ INSTANTIATE_TEST_SUITE_P(
                                   {},
                                   {AtTerminal(kOpenFailed, Locale::Utf8), kCannotOpen},
                                   1},
+                      ConsoleCase{"missing image whose name holds a single quote",
+                                  Image::Missing,
+                                  "it's.d88",
+                                  Terminal::Stderr,
+                                  Locale::Utf8,
+                                  {},
+                                  {AtTerminal(kOpenFailed, Locale::Utf8),
+                                   "d88cut: cannot open \"PATH\": No such file or directory"},
+                                  1},
                       ConsoleCase{
                           "FIFO at a terminal: one reason, not two",
                           Image::Fifo,
@@ -403,8 +413,8 @@ INSTANTIATE_TEST_SUITE_P(
                           Locale::Utf8,
                           {},
                           {AtTerminal(kOpenFailed, Locale::Utf8),
-                           "d88cut: cannot read PATH as an image: it cannot be positioned (Illegal "
-                           "seek)"},
+                           "d88cut: cannot read 'PATH' as an image: it cannot be positioned "
+                           "(Illegal seek)"},
                           1},
                       ConsoleCase{"no disk of the set at a terminal",
                                   Image::NoSetDisk,
@@ -468,6 +478,115 @@ TEST_F(ToolTest, NoSetDiskSuggestsACommandThatReadsThePath) {
             << Text(run.err);
     }
 }
+
+// --- Files of Disk A not written
+// ------------------------------------------------------------------
+
+// How a file of Disk A is kept from being written.
+enum class Fault {
+    TrackAbsent,    // DRIVER's first track: its run cannot be read from its first sector on
+    SectorMissing,  // MUS00's run breaks off at track 74 R 2
+    DirectoryThere, // a directory named MUS01 stands where the file would go
+};
+
+struct NotWrittenCase {
+    const char* what;
+    std::vector<Fault> faults;
+    int diskACopies;                // how many times the damaged Disk A stands in the image
+    std::vector<std::string> piped; // standard error in a file: the lines of old
+    std::vector<std::string> shown; // standard error at a terminal
+};
+
+void PrintTo(const NotWrittenCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class NotWritten : public ToolTest, public ::testing::WithParamInterface<NotWrittenCase> {};
+
+// A person at a terminal is told of every file of Disk A that was not written, why, that a file
+// of that name left by an earlier run (or another image) stays, and how many were written; a
+// program reading standard error from a file gets the lines it always got, and standard output
+// and the status are the same either way.
+TEST_P(NotWritten, EveryFileNotWrittenIsSaidAtATerminal) {
+    if (ToolIsWindowsProgram()) {
+        GTEST_SKIP() << kNoTerminal;
+    }
+    const NotWrittenCase& c = GetParam();
+    Disk diskA = d88w::SetDisk('A');
+    std::vector<std::string> out;
+    for (int copy = 0; copy < c.diskACopies; ++copy) {
+        out.insert(out.end(), kDiskALines.begin(), kDiskALines.end());
+    }
+    for (const Fault fault : c.faults) {
+        switch (fault) {
+        case Fault::TrackAbsent:
+            diskA.tracks[72].reset();
+            out.erase(std::remove(out.begin(), out.end(), Cutting("DRIVER")), out.end());
+            break;
+        case Fault::SectorMissing:
+            d88w::RemoveSector(diskA, 74, 2);
+            break;
+        case Fault::DirectoryThere:
+            fs::create_directory(InWork("MUS01"));
+            break;
+        }
+    }
+    PutOldFile("DRIVER", "an earlier image's DRIVER");
+    PutOldFile("MUS00", "an earlier image's MUS00");
+    const std::string image = WriteImage(d88w::WriteImage(std::vector<Disk>(c.diskACopies, diskA)));
+    for (const Terminal terminal : {Terminal::None, Terminal::Stderr}) {
+        SCOPED_TRACE(terminal == Terminal::None ? "standard error into a file" : "at a terminal");
+        RunOptions options;
+        std::string why;
+        ASSERT_TRUE(UseLocale(Locale::Utf8, options, why)) << why;
+        options.terminal = terminal;
+        const RunResult run = RunTool({image}, Work(), options);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(BytesEqual(ConsoleLines(out), run.out)) << Text(run.out);
+        const std::vector<std::string>& err = terminal == Terminal::None ? c.piped : c.shown;
+        EXPECT_TRUE(BytesEqual(err.empty() ? Bytes{} : ConsoleLines(err), run.err))
+            << Text(run.err);
+        for (const Fault fault : c.faults) {
+            if (fault == Fault::TrackAbsent) {
+                ExpectFile("DRIVER", ToBytes("an earlier image's DRIVER"));
+            } else if (fault == Fault::SectorMissing) {
+                ExpectFile("MUS00", ToBytes("an earlier image's MUS00"));
+            }
+        }
+        EXPECT_TRUE(fs::is_directory(InWork("MUS01")) ==
+                    (std::count(c.faults.begin(), c.faults.end(), Fault::DirectoryThere) == 1));
+    }
+}
+
+const std::string kDriverUnread = "d88cut: DRIVER not written: its first sector (track 72 C 36 H "
+                                  "0 R 5) cannot be read; any earlier DRIVER here stays as it was";
+const std::string kMus00Short = "d88cut: MUS00 not written: only 3584 of 4608 bytes could be read "
+                                "from the image";
+const std::string kMus00Stays = "; any earlier MUS00 here stays as it was";
+const std::string kMus01Directory = "d88cut: cannot create MUS01: Is a directory";
+const std::string kMus01Stays = "; any earlier MUS01 here stays as it was";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotWritten,
+    ::testing::Values(NotWrittenCase{"first sector unreadable",
+                                     {Fault::TrackAbsent},
+                                     1,
+                                     {},
+                                     {kDriverUnread, "d88cut: 3 of 4 files written"}},
+                      NotWrittenCase{
+                          "every way at once",
+                          {Fault::TrackAbsent, Fault::SectorMissing, Fault::DirectoryThere},
+                          1,
+                          {kMus00Short, kMus01Directory},
+                          {kDriverUnread, kMus00Short + kMus00Stays, kMus01Directory + kMus01Stays,
+                           "d88cut: 1 of 4 files written"}},
+                      NotWrittenCase{"Disk A twice, the files counted over the run",
+                                     {Fault::SectorMissing},
+                                     2,
+                                     {kMus00Short, kMus00Short},
+                                     {kMus00Short + kMus00Stays, kMus00Short + kMus00Stays,
+                                      "d88cut: 6 of 8 files written"}}),
+    [](const auto& info) { return CaseName(info.param.what); });
 
 // --- Command lines that read no image ------------------------------------------------------------
 
@@ -559,6 +678,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "Try 'd88info --help' for more information.\n",
                     StdoutKind::File}),
     [](const auto& info) { return CaseName(info.param.what); });
+
+// Elsewhere than on Windows "/?" is a path like any other for d88info too (d88info.exe's answer
+// is asked by tests/windows.sh), and its help points to the man page for the schema.
+TEST_F(ToolTest, SlashQuestionMarkIsAPathToD88infoOffWindows) {
+    if (ToolIsWindowsProgram()) {
+        GTEST_SKIP() << "d88info.exe is not run under wine here";
+    }
+    RunOptions options;
+    options.exe = D88INFO_EXE_PATH;
+    const RunResult info = RunTool({"/?"}, Work(), options);
+    EXPECT_EQ(info.status, 1);
+    EXPECT_TRUE(info.out.empty()) << Text(info.out);
+    EXPECT_EQ(Text(info.err), "d88info: cannot open '/?': No such file or directory\n");
+    const RunResult help = RunTool({"--help"}, Work(), options);
+    EXPECT_NE(Text(help.out).find("(schema: man d88info)"), std::string::npos) << Text(help.out);
+}
 
 // The options are options only alone; a second argument makes the usage error of old, and an
 // image of such a name is cut when given as a path.

@@ -99,6 +99,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Every double-byte character of code page 932 goes to Unicode and back to a pair of the same
 // character; one of JIS X 0208 (which has no two pairs for one character) to its very pair.
+// A path in a message: quoted so that where it ends is never in doubt, whatever quotes it holds,
+// and escaped as the system's text.
+TEST(QuotePath, QuotesAndEscapesAsTheGnuToolsDo) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"disk.d88", "'disk.d88'"},
+        {u8"ディスク 集/セット.d88", u8"'ディスク 集/セット.d88'"},
+        {"x\x1b[2J\xff\\.d88", "'x\\x1B[2J\\xFF\\.d88'"},
+        {"it's.d88", "\"it's.d88\""},
+        {"say \"hi\".d88", "'say \"hi\".d88'"},
+        {"it's \"hi\".d88", "'it'\\''s \"hi\".d88'"},
+        {"", "''"},
+    };
+    for (const auto& [path, quoted] : cases) {
+        EXPECT_EQ(QuotePath(path), quoted) << path;
+    }
+}
+
 TEST(ShiftJisTable, EveryPairGoesBack) {
     int pairs = 0;
     int jisX0208 = 0;

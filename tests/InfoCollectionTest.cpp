@@ -122,12 +122,12 @@ TEST_F(InfoCollection, FolderEntriesThatAreNoFiles) {
                   "total: 2 images: 1 D88 image (1 with Disk A, 0 of them not cut in full), 0 not "
                   "D88 images, 1 not opened\n",
               Text(info.out));
-    EXPECT_EQ("d88info: cannot open " + dir.string() + "/fifo: not a regular file\n",
+    EXPECT_EQ("d88info: cannot open '" + dir.string() + "/fifo': not a regular file\n",
               Text(info.err));
 
     const RunResult plain = RunInfo({dir.string()}, Cwd());
     EXPECT_EQ(plain.status, 1);
-    EXPECT_EQ("d88info: cannot open " + dir.string() + ": Is a directory\n", Text(plain.err));
+    EXPECT_EQ("d88info: cannot open '" + dir.string() + "': Is a directory\n", Text(plain.err));
 }
 
 struct StatusCase {
@@ -182,7 +182,8 @@ TEST_F(InfoCollection, EveryLineNamesItsImage) {
     const std::string missing = (m_dir.Path() / "missing.d88").string();
     const RunResult info = RunInfo({"--tracks", "--check", set, missing, png}, Cwd());
     EXPECT_EQ(info.status, 1);
-    EXPECT_EQ("d88info: cannot open " + missing + ": No such file or directory\n", Text(info.err));
+    EXPECT_EQ("d88info: cannot open '" + missing + "': No such file or directory\n",
+              Text(info.err));
     const std::vector<std::string> lines = Lines(Text(info.out));
     ASSERT_FALSE(lines.empty());
     std::string image;

@@ -332,8 +332,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"a.d88", "b.d88"},
                     1,
                     false,
-                    "d88info: cannot open a.d88: No such file or directory\n"
-                    "d88info: cannot open b.d88: No such file or directory\n"},
+                    "d88info: cannot open 'a.d88': No such file or directory\n"
+                    "d88info: cannot open 'b.d88': No such file or directory\n"},
         CommandCase{"standard input",
                     {"-"},
                     1,
@@ -359,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"/nonexistent/x.d88"},
                     1,
                     false,
-                    "d88info: cannot open /nonexistent/x.d88: No such file or directory\n"},
+                    "d88info: cannot open '/nonexistent/x.d88': No such file or directory\n"},
         // The reader's open file is the one the plausibility test and the check read too: one
         // descriptor is enough for all of it, and a file swapped meanwhile cannot make them
         // read two files.
@@ -461,7 +461,7 @@ TEST_F(InfoTest, PathIsEscaped) {
     EXPECT_EQ("image: " + dir + shown + "\nnot a D88 image: the file is empty\n", Text(info.out));
     const RunResult missing = RunInfo({dir + "x" + name}, m_work.Path().string());
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ("d88info: cannot open " + dir + "x" + shown + ": No such file or directory\n",
+    EXPECT_EQ("d88info: cannot open '" + dir + "x" + shown + "': No such file or directory\n",
               Text(missing.err));
 }
 
@@ -592,7 +592,7 @@ TEST_F(InfoTest, ReportOutgrowingAMemoryLimitIsSaid) {
         // A listing that fits is whole; one that does not is said.
         if (run.status != 0) {
             EXPECT_EQ(run.status, 1);
-            EXPECT_EQ(Text(run.err), "d88info: " + image + ": out of memory\n");
+            EXPECT_EQ(Text(run.err), "d88info: cannot report on '" + image + "': out of memory\n");
         } else {
             EXPECT_EQ(Text(run.err), "");
         }

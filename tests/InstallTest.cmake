@@ -1,5 +1,5 @@
 # `cmake --install` into a fresh prefix, then the installed commands as a user runs them: the
-# prefix holds exactly FILES, its d88info prints the project's version, its d88cut cuts the
+# prefix holds exactly FILES, the installed docs' links lead to installed files, its d88info prints the project's version, its d88cut cuts the
 # sample set byte for byte like the build tree's, its man pages are the configured ones, and its
 # JSON Schema is the one d88info's tests hold every document to.
 # Run by ctest; the build tree's configuration passes the values (lists joined with ",").
@@ -38,6 +38,28 @@ list(SORT files)
 if(NOT found STREQUAL files)
     message(FATAL_ERROR "installed: ${found}\nexpected:  ${files}")
 endif()
+
+# The installed Markdown files' links lead to installed files, but for those that are not
+# installed under their name, whose text says so (installed as changelog.gz, as copyright, or in
+# the source tree).
+set(elsewhere CHANGELOG.md LICENSE docs/DEVELOPING.md)
+foreach(file IN LISTS files)
+    if(NOT file MATCHES "\\.md$")
+        continue()
+    endif()
+    get_filename_component(dir "${PREFIX}/${file}" DIRECTORY)
+    file(READ "${PREFIX}/${file}" text)
+    # A link's "](" is marked first: a bracket in a list's element would keep the list whole.
+    string(REPLACE "](" "\nlink:" text "${text}")
+    string(REGEX MATCHALL "\nlink:[^)#:\n]+" links "${text}")
+    foreach(link IN LISTS links)
+        string(REPLACE "\nlink:" "" target "${link}")
+        list(FIND elsewhere "${target}" known)
+        if(NOT EXISTS "${dir}/${target}" AND known LESS 0)
+            message(FATAL_ERROR "the installed ${file} links to ${target}, which is not installed")
+        endif()
+    endforeach()
+endforeach()
 
 set(info "")
 set(tool "")

@@ -26,6 +26,33 @@ Disk WithSignature(Disk disk, std::uint8_t first, std::uint8_t second) {
 
 // --- Command line ------------------------------------------------------------------------------
 
+// "/?" asks a Windows program for its help, and the help points to the README.txt beside the
+// program, as there is no man page there; elsewhere "/?" is a path like any other, and the help
+// points to the man page.
+TEST_F(ToolTest, SlashQuestionMarkIsTheHelpOnWindowsOnly) {
+    const RunResult run = RunTool({"/?"}, Work());
+    const std::string out(run.out.begin(), run.out.end());
+    const RunResult help = RunTool({"--help"}, Work());
+    const std::string helpOut(help.out.begin(), help.out.end());
+    const auto lines = [](const std::vector<std::string>& texts) {
+        const Bytes bytes = ConsoleLines(texts);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    if (ToolIsWindowsProgram()) {
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.err.empty());
+        EXPECT_EQ(out, helpOut);
+        EXPECT_EQ(out.rfind(lines({"Usage: d88cut [d88file]"}), 0), 0u) << out;
+        EXPECT_NE(out.find(lines({"  -h, --help, /?  show this text"})), std::string::npos) << out;
+        EXPECT_EQ(out.substr(out.rfind("More:")), lines({"More: README.txt, beside d88cut.exe"}));
+    } else {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.out.empty()) << out;
+        EXPECT_TRUE(BytesEqual(ConsoleLines({kOpenFailed}), run.err));
+        EXPECT_EQ(helpOut.substr(helpOut.rfind("More:")), "More: man d88cut\n");
+    }
+}
+
 TEST_F(ToolTest, WrongArgumentCountPrintsUsageWithArgumentZero) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{}, std::vector<std::string>{"a.d88", "b.d88"}}) {

@@ -119,6 +119,8 @@ drwxr-xr-x root/root ./usr/share/doc/d88cut/
 -rw-r--r-- root/root ./usr/share/doc/d88cut/README.md
 -rw-r--r-- root/root ./usr/share/doc/d88cut/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/d88cut/copyright
+drwxr-xr-x root/root ./usr/share/doc/d88cut/docs/
+-rw-r--r-- root/root ./usr/share/doc/d88cut/docs/d88info.md
 drwxr-xr-x root/root ./usr/share/lintian/
 drwxr-xr-x root/root ./usr/share/lintian/overrides/
 -rw-r--r-- root/root ./usr/share/lintian/overrides/d88cut

@@ -143,6 +143,24 @@ same_bytes "d88info.exe's text" "$scratch/expected-info.txt" "$scratch/win-info.
 (cd "$scratch" && wine "$win_info" --json set.d88 </dev/null | cat >win-info.json)
 same_bytes "d88info.exe's JSON" "$scratch/expected-info.json" "$scratch/win-info.json"
 
+echo "== /? asks for the help, which points to the files beside the programs"
+# Windows has no man page: the help names what the zip holds beside each program instead.
+help_says() { # program argument text...
+    local program=$1 argument=$2
+    shift 2
+    local out status=0
+    out=$(cd "$scratch" && wine "$program" "$argument" </dev/null 2>&1) || status=$?
+    [ "$status" = 0 ] || fail "$(basename "$program") $argument ended with status $status"
+    for text in "$@"; do
+        grep -qF -- "$text" <<<"$out" || fail "$(basename "$program") $argument does not say: $text"
+    done
+    ! grep -q "man d88" <<<"$out" || fail "$(basename "$program") $argument points to a man page"
+}
+help_says "$win_cut" "/?" "Usage: d88cut [d88file]" "More: README.txt, beside d88cut.exe"
+help_says "$win_cut" "--help" "  -h, --help, /?  show this text"
+help_says "$win_info" "/?" "Usage: d88info" "d88info.schema.json, beside d88info.exe"
+help_says "$win_info" "--help" "  -h, --help, /?   show this text"
+
 echo "== output files that may not be replaced"
 # As on POSIX, what a plain create would refuse is refused before a temporary file is made.
 mkdir "$scratch/refused"
@@ -192,6 +210,8 @@ echo "== a console: what the user sees (wine in a terminal, inside tmux)"
 console_dir=$(mktemp -d "$scratch/console-XXXXXX")
 mkdir "$console_dir/ディスク 集"
 cp "$scratch/set.d88" "$console_dir/ディスク 集/セット.d88"
+# A folder in MUS00's place: a console is told of the file not written, and counts.
+mkdir "$console_dir/MUS00"
 cat >"$console_dir/run.sh" <<EOF
 cd "$console_dir" || exit 1
 wine "$win_cut" 'ディスク 集\\セット.d88'
@@ -224,9 +244,12 @@ done <<'EOF'
 Disk Aを認識しました.
 cutting ... DRIVER
 cutting ... MUS02
+d88cut: cannot create MUS00: Is a directory; any earlier MUS00 here stays as it was
+d88cut: 3 of 4 files written
 Disk Bを認識しました.
 Disk Cを認識しました.
 ファイルをオープンできません.
+d88cut: cannot open 'missing.d88': No such file or directory
 image: ディスク 集\セット.d88
   "image": "ディスク 集\\セット.d88",
 EOF

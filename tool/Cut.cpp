@@ -18,8 +18,15 @@ std::FILE* g_outFile = nullptr;
 
 namespace {
 
-bool IdentifyDisk(bool& recognised);
-void ExtractDiskA();
+// What the walk has done so far, for the lines that end it.
+struct Walk {
+    bool recognised = false; // a disk of the set was recognised
+    std::int32_t tried = 0;  // files of Disks A tried
+    std::int32_t written = 0;
+};
+
+bool IdentifyDisk(Walk& walk);
+void ExtractDiskA(Walk& walk);
 bool WriteWholeFile(const char* name, const std::uint8_t* data, std::int32_t length);
 
 } // namespace
@@ -35,19 +42,20 @@ int CutDiskSet(const char* path) {
         return 1;
     }
     // The image stays open until g_image is destroyed at exit.
-    bool recognised = false;
+    Walk walk;
     const std::int32_t diskCount = g_image.GetDiskCount();
     for (std::int32_t disk = 0; disk < diskCount; ++disk) {
         // Every index below the count was indexed by Open. A header that can no longer be read
         // leaves no disk selected, and the identification below then finds nothing.
         SelectForWalk(g_image, disk);
-        if (!IdentifyDisk(recognised)) {
+        if (!IdentifyDisk(walk)) {
             break;
         }
     }
-    if (!recognised) {
+    if (!walk.recognised) {
         SayNoSetDisk(path);
     }
+    SayFilesWritten(walk.written, walk.tried);
     return 0;
 }
 
@@ -56,9 +64,9 @@ namespace {
 // --- Identification ----------------------------------------------------------------------------
 
 // Reads the selected disk's identification sector, prints the message for Disks A, B and C
-// (setting `recognised` for them) and cuts Disk A's files. Returns false when the sector cannot
-// be read: the walk ends there.
-bool IdentifyDisk(bool& recognised) {
+// (noting them in `walk`) and cuts Disk A's files. Returns false when the sector cannot be read:
+// the walk ends there.
+bool IdentifyDisk(Walk& walk) {
     if (ReadIdentificationSector(g_image, g_buffer) == 0) {
         return false;
     }
@@ -66,23 +74,27 @@ bool IdentifyDisk(bool& recognised) {
     if (disk < 0) {
         return true;
     }
-    recognised = true;
+    walk.recognised = true;
     StandardOutput().PutShiftJis(kRecognisedMessages[disk]);
     if (disk == kDiskA) {
-        ExtractDiskA();
+        ExtractDiskA(walk);
     }
     return true;
 }
 
 // --- Extraction --------------------------------------------------------------------------------
 
-// Cuts Disk A's files from the selected disk into the current directory. A file that cannot be
-// cut does not stop the others.
-void ExtractDiskA() {
+// Cuts Disk A's files from the selected disk into the current directory, counting them in
+// `walk`. A file that cannot be cut does not stop the others.
+void ExtractDiskA(Walk& walk) {
     DiskAFile files[kDiskAFileCount];
     ListDiskAFiles(files);
     for (const DiskAFile& file : files) {
-        CutFile(file.name, file.track, file.c, file.h, file.r, file.n, file.skip, file.length);
+        ++walk.tried;
+        if (CutFile(file.name, file.track, file.c, file.h, file.r, file.n, file.skip,
+                    file.length)) {
+            ++walk.written;
+        }
     }
 }
 
@@ -98,6 +110,7 @@ bool CutFile(const char* name, std::int32_t track, std::int32_t c, std::int32_t 
     const std::int32_t wanted = skip + length;
     const std::int32_t delivered = g_image.ReadSectors(track, c, h, r, n, g_buffer, wanted);
     if (delivered == 0) {
+        SayFirstSectorUnread(name, track, c, h, r);
         return false;
     }
     char progress[sizeof kProgressFormat + kTempNameSize];
@@ -110,8 +123,10 @@ bool CutFile(const char* name, std::int32_t track, std::int32_t c, std::int32_t 
     // A run that broke off in the middle: the rest of the buffer holds bytes of earlier reads,
     // which must never end up in a file.
     if (delivered < wanted) {
-        StandardError().Printf(kShortRunFormat, name, static_cast<long>(delivered),
-                               static_cast<long>(wanted));
+        char report[kReportSize];
+        std::snprintf(report, sizeof report, kShortRunFormat, name, static_cast<long>(delivered),
+                      static_cast<long>(wanted));
+        SayNotWritten(name, report);
         return false;
     }
     return WriteWholeFile(name, g_buffer + skip, length);
@@ -120,6 +135,13 @@ bool CutFile(const char* name, std::int32_t track, std::int32_t c, std::int32_t 
 // --- Writing one file --------------------------------------------------------------------------
 
 namespace {
+
+// Says that `name` was not written: `format` with the name and the system's `reason`.
+void SayFailure(const char* name, const char* format, const char* reason) {
+    char report[kReportSize];
+    std::snprintf(report, sizeof report, format, name, reason);
+    SayNotWritten(name, report);
+}
 
 // Removes the temporary file after a failure; an interrupt then has nothing left to remove.
 void DiscardTempFile(const char* tempName) {
@@ -155,7 +177,9 @@ bool WriteWholeFile(const char* name, const std::uint8_t* data, std::int32_t len
     // The image given as an output name, or a link to it there: the rename would take the name
     // from the disks still being read, often their only copy.
     if (IsOpenFile(name, g_image.GetFile())) {
-        StandardError().Printf(kOutputIsImageFormat, name);
+        char report[kReportSize];
+        std::snprintf(report, sizeof report, kOutputIsImageFormat, name);
+        SayNotWritten(name, report);
         return false;
     }
     // What a plain create would refuse is refused here too, before any file is made: a file
@@ -163,7 +187,7 @@ bool WriteWholeFile(const char* name, const std::uint8_t* data, std::int32_t len
     ExistingFile existing;
     int error = InspectExistingFile(name, existing);
     if (error != 0) {
-        StandardError().Printf(kCreateFailedFormat, name, Reason(error));
+        SayFailure(name, kCreateFailedFormat, Reason(error));
         return false;
     }
 
@@ -175,13 +199,13 @@ bool WriteWholeFile(const char* name, const std::uint8_t* data, std::int32_t len
     }
     ReleaseInterrupts();
     if (error != 0) {
-        StandardError().Printf(kCreateFailedFormat, name, Reason(error));
+        SayFailure(name, kCreateFailedFormat, Reason(error));
         return false;
     }
 
     if (!WriteAndClose(data, static_cast<std::size_t>(length), error)) {
         DiscardTempFile(tempName);
-        StandardError().Printf(kWriteFailedFormat, name, Reason(error));
+        SayFailure(name, kWriteFailedFormat, Reason(error));
         return false;
     }
 
@@ -194,7 +218,7 @@ bool WriteWholeFile(const char* name, const std::uint8_t* data, std::int32_t len
     SetPendingTempFile(nullptr);
     ReleaseInterrupts();
     if (error != 0) {
-        StandardError().Printf(kCreateFailedFormat, name, Reason(error));
+        SayFailure(name, kCreateFailedFormat, Reason(error));
         return false;
     }
     return true;

@@ -16,7 +16,8 @@ extern std::uint8_t g_buffer[kBufferSize];
 extern std::FILE* g_outFile;
 
 // Opens the image at `path` with g_image and walks its disks in index order: each disk of the
-// set is named on standard output and Disk A's files are cut into the current directory.
+// set is named on standard output and Disk A's files are cut into the current directory; at a
+// terminal the run ends by counting the files written when that is not all of them.
 // Returns the exit status: 1 when the image cannot be opened, 0 otherwise.
 int CutDiskSet(const char* path);
 
@@ -27,6 +28,6 @@ int CutDiskSet(const char* path);
 // The file is only ever replaced whole: if the run breaks off, or the file cannot be written in
 // full, an earlier file of that name stays as it was, the reason goes to standard error and the
 // result is false. A name that leads to the image being read is never written. A run
-// unreadable from its first sector prints nothing.
+// unreadable from its first sector prints nothing, but at a terminal (ExtraLines.h).
 bool CutFile(const char* name, std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
              std::int32_t n, std::int32_t skip, std::int32_t length);

@@ -15,8 +15,7 @@ void SayWhyOpenFailed(const char* path, int error) {
     Output& err = StandardError();
     // A script reading the line below in a pipe gets the path's own bytes back, whatever its
     // character set; a person at a terminal gets it readable.
-    const std::string shown =
-        EscapeText(path, err.IsConsole() ? TextKind::System : TextKind::Bytes);
+    const std::string shown = err.IsConsole() ? QuotePath(path) : EscapeText(path, TextKind::Bytes);
     if (error == ESPIPE) {
         err.Printf(kCannotPositionFormat, shown.c_str(), Reason(error));
     } else if (err.IsConsole()) {
@@ -53,5 +52,37 @@ void SayNoSetDisk(const char* path) {
     const std::string reason = why != nullptr ? std::string(" (") + why + ")" : std::string();
     // The suggested command must read the path: d88info takes `--json` or `-t` for an option.
     const std::string suggested = path[0] == '-' ? "./" + shown : shown;
-    err.Printf(kNoSetDiskFormat, shown.c_str(), reason.c_str(), suggested.c_str());
+    err.Printf(kNoSetDiskFormat, QuotePath(path).c_str(), reason.c_str(), suggested.c_str());
+}
+
+void SayNotWritten(const char* name, const char* report) {
+    Output& err = StandardError();
+    std::string line = report;
+    if (err.IsConsole()) {
+        char earlier[sizeof kEarlierFileStaysFormat + kTempNameSize];
+        std::snprintf(earlier, sizeof earlier, kEarlierFileStaysFormat, name);
+        line += earlier;
+    } else {
+        line += '\n';
+    }
+    // One write: a log shared with other programs gets the line whole.
+    err.Put(line);
+}
+
+void SayFirstSectorUnread(const char* name, std::int32_t track, std::int32_t c, std::int32_t h,
+                          std::int32_t r) {
+    if (!StandardError().IsConsole()) {
+        return;
+    }
+    char report[kReportSize];
+    std::snprintf(report, sizeof report, kFirstSectorUnreadFormat, name, static_cast<long>(track),
+                  static_cast<long>(c), static_cast<long>(h), static_cast<long>(r));
+    SayNotWritten(name, report);
+}
+
+void SayFilesWritten(std::int32_t written, std::int32_t tried) {
+    Output& err = StandardError();
+    if (written < tried && err.IsConsole()) {
+        err.Printf(kFilesWrittenFormat, static_cast<long>(written), static_cast<long>(tried));
+    }
 }

@@ -23,24 +23,36 @@ constexpr const char* kRecognisedMessages[kSetDiskCount] = {kDiskAMessage, kDisk
 constexpr char kUsageFormat[] = "Usage: %s [d88file]\n";
 constexpr char kProgressFormat[] = "cutting ... %s\n";
 
-// Reports for output files that could not be written; each names the file and the reason.
-constexpr char kCreateFailedFormat[] = "d88cut: cannot create %s: %s\n";
-constexpr char kWriteFailedFormat[] = "d88cut: cannot write %s: %s\n";
+// Reports for output files that could not be written, in every stream; each names the file and
+// the reason. Their line ends are SayNotWritten's (ExtraLines.h), which at a terminal adds more.
+constexpr char kCreateFailedFormat[] = "d88cut: cannot create %s: %s";
+constexpr char kWriteFailedFormat[] = "d88cut: cannot write %s: %s";
 constexpr char kShortRunFormat[] =
-    "d88cut: %s not written: only %ld of %ld bytes could be read from the image\n";
+    "d88cut: %s not written: only %ld of %ld bytes could be read from the image";
 // An output name that is the image being read, or leads to it.
-constexpr char kOutputIsImageFormat[] = "d88cut: %s not written: it is the image being read\n";
+constexpr char kOutputIsImageFormat[] = "d88cut: %s not written: it is the image being read";
+// At a terminal only: a file whose run cannot be read from its first sector on, with where that
+// sector is.
+constexpr char kFirstSectorUnreadFormat[] =
+    "d88cut: %s not written: its first sector (track %ld C %ld H %ld R %ld) cannot be read";
+// At a terminal only, after a report above: what became of an earlier file of that name.
+constexpr char kEarlierFileStaysFormat[] = "; any earlier %s here stays as it was\n";
+// At a terminal only, at the end of a run in which a file of Disk A was not written: how many of
+// the files tried were.
+constexpr char kFilesWrittenFormat[] = "d88cut: %ld of %ld files written\n";
 
 // After the open-failure message, for an image that is a pipe, a FIFO or a terminal; the path is
-// shown escaped.
+// shown as QuotePath shows it at a terminal, and by its own bytes (control characters escaped)
+// in a pipe or a file, as scripts always read it there.
 constexpr char kCannotPositionFormat[] =
     "d88cut: cannot read %s as an image: it cannot be positioned (%s)\n";
-// After the open-failure message, at a terminal only: the path, escaped, and why.
-constexpr char kCannotOpenFormat[] = "d88cut: cannot open '%s': %s\n";
+// After the open-failure message, at a terminal only: the path, quoted, and why.
+constexpr char kCannotOpenFormat[] = "d88cut: cannot open %s: %s\n";
 
-// At a terminal only, after a walk that recognised no disk of the set: the path, escaped, twice.
+// At a terminal only, after a walk that recognised no disk of the set: the path, quoted, and the
+// command that tells more.
 constexpr char kNoSetDiskFormat[] =
-    "d88cut: no disk of the set found in '%s'%s; 'd88info %s' tells what it holds\n";
+    "d88cut: no disk of the set found in %s%s; 'd88info %s' tells what it holds\n";
 
 // d88cut --help, after the usage line: the introduction, one line for each of Disk A's files
 // (its name and length), and the end.
@@ -54,6 +66,14 @@ constexpr char kHelpEnd[] =
     "A file is only ever replaced whole; one that cannot be cut is left as it was.\n"
     "Exit status: 0 once the image was opened, 1 for a wrong command line or an image that\n"
     "cannot be opened.\n"
+#ifdef _WIN32
+    // No man page there: the zip's README.txt stands beside the program.
+    "  -h, --help, /?  show this text\n"
+    "  -V, --version   show the version\n"
+    "An image named like an option is given as ./--help.\n"
+    "More: README.txt, beside d88cut.exe\n";
+#else
     "  -h, --help     show this text\n"
     "  -V, --version  show the version\n"
     "An image named like an option is given as ./--help. More: man d88cut\n";
+#endif

@@ -12,11 +12,12 @@
 
 namespace {
 
-// --help and --version, each only as the one argument: every other command line is the usage
-// rule's, and an image of that name is given as ./--help. True when `arg` was one of them, with
-// the status in `status`: 0, or 1 when standard output failed.
+// --help and --version (and on Windows /?), each only as the one argument: every other command
+// line is the usage rule's, and an image of that name is given as ./--help. True when `arg` was
+// one of them, with the status in `status`: 0, or 1 when standard output failed.
 bool AnswerHelpOrVersion(const char* arg, int& status) {
-    const bool help = std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
+    const bool help =
+        std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0 || AsksForWindowsHelp(arg);
     const bool version = std::strcmp(arg, "--version") == 0 || std::strcmp(arg, "-V") == 0;
     if (!help && !version) {
         return false;
