@@ -136,6 +136,19 @@ std::string EscapeText(const std::string& bytes, TextKind kind) {
     return out;
 }
 
+std::string QuoteForShell(const std::string& path) {
+#ifdef _WIN32
+    // cmd.exe and PowerShell both read a word between double quotes, which no Windows name holds.
+    return '"' + EscapeText(path, TextKind::System) + '"';
+#else
+    std::string quoted = "'";
+    for (const char ch : EscapeText(path, TextKind::System)) {
+        quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    }
+    return quoted + "'";
+#endif
+}
+
 std::string QuotePath(const std::string& path) {
     const std::string shown = EscapeText(path, TextKind::System);
     if (shown.find('\'') == std::string::npos) {
@@ -144,9 +157,5 @@ std::string QuotePath(const std::string& path) {
     if (shown.find('"') == std::string::npos) {
         return '"' + shown + '"';
     }
-    std::string quoted = "'";
-    for (const char ch : shown) {
-        quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-    }
-    return quoted + "'";
+    return QuoteForShell(path);
 }

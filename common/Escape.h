@@ -35,6 +35,11 @@ std::string EscapeText(const std::string& bytes, TextKind kind);
 // quotes with each single quote as '\'', so that where the name ends is never in doubt.
 std::string QuotePath(const std::string& path);
 
+// A path as a shell reads it back, for a command a person may paste: escaped as the system's
+// text between single quotes, each single quote as '\'' (it's.d88 as 'it'\''s.d88'); on
+// Windows between double quotes, as cmd.exe and PowerShell read it.
+std::string QuoteForShell(const std::string& path);
+
 // `text`, the system's text (TextKind::System: UTF-8) or Shift_JIS text (TextKind::ShiftJis),
 // as a terminal of `charset` is written it, every character it cannot show as \xNN of each of
 // its bytes (and so each byte that starts no character):

@@ -297,9 +297,9 @@ TEST_P(Console, TerminalGetsReadableTextPipesGetTheBytes) {
 
 const std::string kCannotOpen = "d88cut: cannot open 'PATH': No such file or directory";
 const std::string kNoSetDisk =
-    "d88cut: no disk of the set found in 'PATH'; 'd88info PATH' tells what it holds";
+    "d88cut: no disk of the set found in 'PATH'; d88info 'PATH' tells what it holds";
 const std::string kNotD88 = "d88cut: no disk of the set found in 'PATH' (not a D88 image); "
-                            "'d88info PATH' tells what it holds";
+                            "d88info 'PATH' tells what it holds";
 
 // The cases a terminal of every kind is shown, each in the five kinds of locale.
 std::vector<ConsoleCase> EveryLocale() {
@@ -458,24 +458,34 @@ INSTANTIATE_TEST_SUITE_P(
                                   0}),
     [](const auto& info) { return CaseName(info.param.what); });
 
-// The command the line suggests must work as typed: an image named like an option of d88info,
-// given relative, is suggested with ./ before it, which d88info then reads as a path.
+// The command the line suggests must work as typed, pasted into a shell: an image named like an
+// option of d88info, given relative, is suggested with ./ before it, which d88info then reads
+// as a path, and a quote in the name is quoted as the shell reads it back.
 TEST_F(ToolTest, NoSetDiskSuggestsACommandThatReadsThePath) {
     if (ToolIsWindowsProgram()) {
         GTEST_SKIP() << kNoTerminal;
     }
-    for (const std::string name : {"--json", "-t"}) {
-        m_work.Write(name, d88w::WriteImage({d88w::FormattedDisk(40, 16)}));
+    struct SuggestCase {
+        std::string name;
+        std::string line;
+    };
+    for (const SuggestCase& c : {
+             SuggestCase{"--json", "d88cut: no disk of the set found in '--json'; d88info "
+                                   "'./--json' tells what it holds"},
+             SuggestCase{"-t", "d88cut: no disk of the set found in '-t'; d88info './-t' tells "
+                               "what it holds"},
+             SuggestCase{"it's $HOME.d88",
+                         "d88cut: no disk of the set found in \"it's $HOME.d88\"; "
+                         "d88info 'it'\\''s $HOME.d88' tells what it holds"},
+         }) {
+        m_work.Write(c.name, d88w::WriteImage({d88w::FormattedDisk(40, 16)}));
         RunOptions options;
         std::string why;
         ASSERT_TRUE(UseLocale(Locale::C, options, why)) << why;
         options.terminal = Terminal::Stderr;
-        const RunResult run = RunTool({name}, Work(), options);
-        EXPECT_EQ(run.status, 0) << name;
-        EXPECT_TRUE(BytesEqual(ConsoleLines({"d88cut: no disk of the set found in '" + name +
-                                             "'; 'd88info ./" + name + "' tells what it holds"}),
-                               run.err))
-            << Text(run.err);
+        const RunResult run = RunTool({c.name}, Work(), options);
+        EXPECT_EQ(run.status, 0) << c.name;
+        EXPECT_TRUE(BytesEqual(ConsoleLines({c.line}), run.err)) << Text(run.err);
     }
 }
 

@@ -53,7 +53,7 @@ int CutDiskSet(const char* path) {
         }
     }
     if (!walk.recognised) {
-        SayNoSetDisk(path);
+        SayNoSetDisk(path, g_image.GetFile());
     }
     SayFilesWritten(walk.written, walk.tried);
     return 0;

@@ -25,33 +25,28 @@ void SayWhyOpenFailed(const char* path, int error) {
 
 namespace {
 
-// Why the image at `path` holds no disk of the set, where the image itself says more than that,
-// in words for a person; nullptr when it does not. A raw sector dump or an archive given by
-// mistake is the usual case: its first disk header fails the format's tests (d88info lists
-// them). Read through a stream of its own, as the reader's is no business of these lines.
-const char* WhyNoSetDisk(const char* path) {
-    std::FILE* file = OpenImageFile(path);
-    if (file == nullptr) {
-        return nullptr;
-    }
+// Why the open `image` holds no disk of the set, where the image itself says more than that, in
+// words for a person; nullptr when it does not. A raw sector dump or an archive given by mistake
+// is the usual case: its first disk header fails the format's tests (d88info lists them). Read
+// from the file the walk read, whatever its path names by now.
+const char* WhyNoSetDisk(std::FILE* image) {
     d88::HeaderPlausibility judged{};
-    const bool notD88 = d88::JudgeImageFile(file, judged) && !judged.IsD88();
-    std::fclose(file);
+    const bool notD88 = image != nullptr && d88::JudgeImageFile(image, judged) && !judged.IsD88();
     return notD88 ? "not a D88 image" : nullptr;
 }
 
 } // namespace
 
-void SayNoSetDisk(const char* path) {
+void SayNoSetDisk(const char* path, std::FILE* image) {
     Output& err = StandardError();
     if (!err.IsConsole()) {
         return;
     }
-    const std::string shown = EscapeText(path, TextKind::System);
-    const char* why = WhyNoSetDisk(path);
+    const char* why = WhyNoSetDisk(image);
     const std::string reason = why != nullptr ? std::string(" (") + why + ")" : std::string();
-    // The suggested command must read the path: d88info takes `--json` or `-t` for an option.
-    const std::string suggested = path[0] == '-' ? "./" + shown : shown;
+    // A command to paste: the shell gives d88info the path, which must not read as an option
+    // (`--json`, `-t`).
+    const std::string suggested = QuoteForShell(path[0] == '-' ? std::string("./") + path : path);
     err.Printf(kNoSetDiskFormat, QuotePath(path).c_str(), reason.c_str(), suggested.c_str());
 }
 

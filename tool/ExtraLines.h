@@ -3,6 +3,8 @@
 // or did not write every file. A pipe or a file gets only what a program there needs.
 #pragma once
 
+#include <cstdio>
+
 #include "TempFile.h"
 
 #include <cstddef>
@@ -20,7 +22,7 @@ void SayWhyOpenFailed(const char* path, int error);
 
 // At a terminal, after a walk of the image at `path` that recognised no disk of the set: so,
 // and where to learn more. A pipe or a file gets nothing.
-void SayNoSetDisk(const char* path);
+void SayNoSetDisk(const char* path, std::FILE* image);
 
 // Ends the report that the file `name` of Disk A was not written, `report` (the line without its
 // end, which every stream gets): at a terminal the line goes on to say that an earlier file of

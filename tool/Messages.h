@@ -52,7 +52,7 @@ constexpr char kCannotOpenFormat[] = "d88cut: cannot open %s: %s\n";
 // At a terminal only, after a walk that recognised no disk of the set: the path, quoted, and the
 // command that tells more.
 constexpr char kNoSetDiskFormat[] =
-    "d88cut: no disk of the set found in %s%s; 'd88info %s' tells what it holds\n";
+    "d88cut: no disk of the set found in %s%s; d88info %s tells what it holds\n";
 
 // d88cut --help, after the usage line: the introduction, one line for each of Disk A's files
 // (its name and length), and the end.
