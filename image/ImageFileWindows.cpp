@@ -68,7 +68,16 @@ std::size_t CopyFromView(HANDLE handle, std::uint64_t position, char* out, std::
     if (position >= g_view.mappedLength || size == 0) {
         return 0;
     }
-    const std::uint64_t wanted = std::min<std::uint64_t>(size, g_view.mappedLength - position);
+    // Windows refuses to cut short a file that is mapped, but a file under wine can be cut short
+    // by a Linux process, and the view's pages past its new end then fault: bytes past the
+    // file's length now are left to ReadFile, which finds the end there.
+    LARGE_INTEGER now;
+    if (!GetFileSizeEx(handle, &now) || static_cast<std::uint64_t>(now.QuadPart) <= position) {
+        return 0;
+    }
+    const std::uint64_t held =
+        std::min(g_view.mappedLength, static_cast<std::uint64_t>(now.QuadPart));
+    const std::uint64_t wanted = std::min<std::uint64_t>(size, held - position);
     if (position < g_view.viewStart || position + wanted > g_view.viewStart + g_view.viewLength) {
         if (g_view.view != nullptr) {
             UnmapViewOfFile(g_view.view);
