@@ -68,9 +68,8 @@ std::size_t CopyFromView(HANDLE handle, std::uint64_t position, char* out, std::
     if (position >= g_view.mappedLength || size == 0) {
         return 0;
     }
-    // Windows refuses to cut short a file that is mapped, but a file under wine can be cut short
-    // by a Linux process, and the view's pages past its new end then fault: bytes past the
-    // file's length now are left to ReadFile, which finds the end there.
+    // Under wine a Linux process can still cut the file short, and the view's pages past its new
+    // end then fault: bytes past the file's length now are left to ReadFile, which finds the end.
     LARGE_INTEGER now;
     if (!GetFileSizeEx(handle, &now) || static_cast<std::uint64_t>(now.QuadPart) <= position) {
         return 0;
@@ -79,18 +78,20 @@ std::size_t CopyFromView(HANDLE handle, std::uint64_t position, char* out, std::
         std::min(g_view.mappedLength, static_cast<std::uint64_t>(now.QuadPart));
     const std::uint64_t wanted = std::min<std::uint64_t>(size, held - position);
     if (position < g_view.viewStart || position + wanted > g_view.viewStart + g_view.viewLength) {
-        if (g_view.view != nullptr) {
-            UnmapViewOfFile(g_view.view);
-            g_view.view = nullptr;
-        }
         // The view ends at the mapping's end where it can, so that a file of up to kViewSize
         // is in one view whatever the reads' order.
-        const std::uint64_t last =
-            g_view.mappedLength > kViewSize ? g_view.mappedLength - kViewSize : 0;
+        const std::uint64_t last = g_view.mappedLength > kViewSize
+                                       ? (g_view.mappedLength - kViewSize + kViewAlignment - 1) /
+                                             kViewAlignment * kViewAlignment
+                                       : 0;
         const std::uint64_t start = std::min(position, last) / kViewAlignment * kViewAlignment;
         const std::uint64_t length = std::min(kViewSize, g_view.mappedLength - start);
         if (position + wanted > start + length) {
             return 0; // larger than a view
+        }
+        if (g_view.view != nullptr) {
+            UnmapViewOfFile(g_view.view);
+            g_view.view = nullptr;
         }
         g_view.view = static_cast<const char*>(
             MapViewOfFile(g_view.mapping, FILE_MAP_READ, static_cast<DWORD>(start >> 32),
