@@ -214,7 +214,16 @@ TEST_F(ReaderTest, FailedSelectionLeavesNoDiskSelected) {
 TEST_F(ReaderTest, HeaderCutShortAfterOpenFailsSelection) {
     OpenDisks({NamedDisk("A"), DiskWithTrack(0, {MakeSector(0, 1, 256)})});
     ASSERT_EQ(m_image.GetDiskCount(), 2);
-    std::filesystem::resize_file(m_path, 0x2B0 + 100);
+    std::error_code error;
+    std::filesystem::resize_file(m_path, 0x2B0 + 100, error);
+#ifdef _WIN32
+    // The reader reads through a view of the file, and Windows refuses to cut short a file that
+    // is mapped: the image stays whole while it is read.
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(m_image.SelectDisk(1));
+    return;
+#endif
+    ASSERT_FALSE(error) << error.message();
     EXPECT_TRUE(m_image.SelectDisk(0));
     EXPECT_FALSE(m_image.SelectDisk(1));
     EXPECT_EQ(m_image.GetCurrentDisk(), -1);
