@@ -233,14 +233,12 @@ TEST_F(InfoTest, AFileIsAsLongAsItsReadsGo) {
     const RunResult text = RunInfo({"/proc/self/status"}, cwd);
     EXPECT_NE(Text(text.out).find("\nnot a D88 image: "), std::string::npos) << Text(text.out);
 
-    // Every read fails: the length cannot be found, which is not an empty file.
+    // Every read fails: the file cannot be read, which is not an empty file (InfoUnreadable
+    // holds every form of the report to it).
     const RunResult memory = RunInfo({"--check", "/proc/self/mem"}, cwd);
-    EXPECT_EQ(memory.status, 2);
-    EXPECT_NE(Text(memory.out)
-                  .find("\ncheck: anomaly: image: the file's length cannot be "
-                        "found\ncheck: 1 anomaly, 0 notes\n"),
-              std::string::npos)
-        << Text(memory.out);
+    EXPECT_EQ(memory.status, 1);
+    EXPECT_EQ(Text(memory.out), "");
+    EXPECT_EQ(Text(memory.err), "d88info: cannot read /proc/self/mem: Input/output error\n");
 }
 
 TEST_F(InfoTest, TracksListStoredIdsWithUnexpectedValues) {
