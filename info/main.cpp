@@ -256,8 +256,8 @@ void Render(const ImageReport& report, const Options& options, bool several, Out
 }
 
 // One image, from its open to its report. A report may need more memory than the system grants
-// (--tracks on a 43 MB image of 64 disks of 164 tracks of 256 records takes some 160 MB, more
-// than `ulimit -v 100000` allows): that image is said to be too large, and the run goes on.
+// (--tracks on an image of 64 disks of 164 tracks of 256 records takes some 60 MB, more than
+// `ulimit -v 50000` allows): that image is said to be too large, and the run goes on.
 void ReportImage(const char* path, const Options& options, bool several, Tally& tally) {
     ++tally.images;
     if (!OpenImage(path, options, tally)) {

@@ -525,9 +525,9 @@ TEST_F(InfoTest, TracksOfDisksStartingAtOnePlaceAreBounded) {
     }
 }
 
-// The largest listing an image can ask for: 64 disks of 164 tracks of 256 records, 43 MB. Under
-// a memory limit d88info says that it ran out, with status 1; it never dies of the exception
-// (an abort and a core file).
+// The largest listing an image can ask for: 64 disks of 164 tracks of 256 records, 43 MB, which
+// takes some 60 MB. Under a memory limit d88info says that it ran out, with status 1; it never dies
+// of the exception (an abort and a core file).
 TEST_F(InfoTest, ReportOutgrowingAMemoryLimitIsSaid) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no run fits a limit";
@@ -562,7 +562,7 @@ TEST_F(InfoTest, ReportOutgrowingAMemoryLimitIsSaid) {
 
     RunOptions options;
     options.exe = D88INFO_EXE_PATH;
-    options.addressSpaceLimit = 100L << 20;
+    options.addressSpaceLimit = 40L << 20;
     // The limit leaves room for the plain report.
     const RunResult plain = RunTool({image}, m_work.Path().string(), options);
     EXPECT_EQ(plain.status, 0) << Text(plain.err);
