@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -157,32 +157,112 @@ void AddUncutFiles(const ImageReport& report, CheckResult& check) {
 // twice: the listings of all disks together hold no more IDs than the file has places for a
 // header, whatever its track tables say (64 disks whose tracks all start at one place, each
 // running on into the next disk's header, once gave 300 MB of JSON from 45 KB).
-using ListedRecords = std::unordered_map<std::int64_t, ListedAt>;
+// Up to 64 disks of 164 tracks of 256 records, 2.7 million: each is one 64-bit word, its position
+// and its listing packed, in a table of open addressing (at most 4 Mi slots, 32 MiB; a map of
+// nodes took 150 MiB).
+class ListedRecords {
+public:
+    // The listing that holds the record at `position`, if one does.
+    bool Find(std::int64_t position, ListedAt& at) const {
+        if (m_slots.empty()) {
+            return false;
+        }
+        for (std::size_t slot = Slot(position);; slot = (slot + 1) & (m_slots.size() - 1)) {
+            const std::uint64_t word = m_slots[slot];
+            if (word == 0) {
+                return false;
+            }
+            if (static_cast<std::int64_t>(word >> kAtBits) == position) {
+                at = ListedAt{
+                    static_cast<std::int32_t>((word >> kSectorBits >> kTrackBits) &
+                                              ((1u << kDiskBits) - 1)),
+                    static_cast<std::int32_t>((word >> kSectorBits) & ((1u << kTrackBits) - 1)),
+                    static_cast<std::int32_t>(word & ((1u << kSectorBits) - 1))};
+                return true;
+            }
+        }
+    }
 
-// One track's listing, up to the first record an earlier listing holds. The IDs are read in
-// growing steps, so that a track whose first records were listed before costs a few reads of the
-// image rather than a full listing's.
+    // Adds a record that Find does not hold.
+    void Add(std::int64_t position, const ListedAt& at) {
+        if (4 * (m_count + 1) > 3 * m_slots.size()) {
+            Grow();
+        }
+        const std::uint64_t word = static_cast<std::uint64_t>(position) << kAtBits |
+                                   static_cast<std::uint64_t>(at.disk)
+                                       << kSectorBits << kTrackBits |
+                                   static_cast<std::uint64_t>(at.track) << kSectorBits |
+                                   static_cast<std::uint64_t>(at.sector);
+        Put(word);
+        ++m_count;
+    }
+
+private:
+    // A position lies below 2^33 (a disk offset and a track offset, each below 2^31, and a walk
+    // of 256 records of up to 64 KiB), never 0 (a disk header is there): a word of 0 is an empty
+    // slot.
+    static constexpr int kSectorBits = 8; // 0 to kMaxListedSectors - 1
+    static constexpr int kTrackBits = 8;  // 0 to 163
+    static constexpr int kDiskBits = 7;   // 0 to 63
+    static constexpr int kAtBits = kSectorBits + kTrackBits + kDiskBits;
+    static_assert(kMaxListedSectors <= 1 << kSectorBits && d88::kTrackCount <= 1 << kTrackBits &&
+                      D88Image::kMaxDisks <= 1 << kDiskBits && kAtBits + 33 <= 64,
+                  "a record's position and listing fit in one word");
+
+    std::size_t Slot(std::int64_t position) const {
+        // Fibonacci hashing: the positions of a track's records often differ in their low bits
+        // only by a fixed step.
+        const std::uint64_t mixed = static_cast<std::uint64_t>(position) * 0x9E3779B97F4A7C15u;
+        return static_cast<std::size_t>(mixed >> (64 - m_bits));
+    }
+
+    void Put(std::uint64_t word) {
+        std::size_t slot = Slot(static_cast<std::int64_t>(word >> kAtBits));
+        while (m_slots[slot] != 0) {
+            slot = (slot + 1) & (m_slots.size() - 1);
+        }
+        m_slots[slot] = word;
+    }
+
+    void Grow() {
+        std::vector<std::uint64_t> old(std::size_t{1} << (m_bits + 1), 0);
+        old.swap(m_slots);
+        ++m_bits;
+        for (const std::uint64_t word : old) {
+            if (word != 0) {
+                Put(word);
+            }
+        }
+    }
+
+    std::vector<std::uint64_t> m_slots; // a power of two of them, at most 3/4 in use
+    int m_bits = 9;                     // log2 of their number, once there are slots
+    std::size_t m_count = 0;
+};
+
+// One track's listing, up to the first record an earlier listing holds. Its first record alone
+// first: tracks that start at a record listed before (a damaged table often points all its
+// entries at one place) cost one header's read. Then one walk, with room for one more ID than is
+// listed, which tells whether the listing was cut: at most 1 + 257 headers a track.
 TrackIds ListTrack(D88Image& image, std::int32_t disk, std::int32_t track, ListedRecords& listed) {
     std::int64_t positions[kMaxListedSectors + 1];
     TrackIds ids{track, track, {}, false, false, ListedAt{-1, -1, -1}};
+    std::int32_t read =
+        image.ReadTrackIds(track, g_scratch, d88::kIdSize, positions) / d88::kIdSize;
+    if (read == 1 && !listed.Find(positions[0], ids.listedAt)) {
+        read = image.ReadTrackIds(track, g_scratch, d88::kIdSize * (kMaxListedSectors + 1),
+                                  positions) /
+               d88::kIdSize;
+    }
     std::int32_t sector = 0; // the records looked at so far, all new
-    for (std::int32_t step = 1;; step = std::min(4 * step, kMaxListedSectors + 1)) {
-        const std::int32_t read =
-            image.ReadTrackIds(track, g_scratch, d88::kIdSize * step, positions) / d88::kIdSize;
-        for (; sector < std::min(read, kMaxListedSectors); ++sector) {
-            const auto earlier = listed.find(positions[sector]);
-            if (earlier != listed.end()) {
-                ids.stopped = true;
-                ids.listedAt = earlier->second;
-                break;
-            }
-            listed.emplace(positions[sector], ListedAt{disk, track, sector});
-        }
-        if (ids.stopped || read < step || step == kMaxListedSectors + 1) {
-            ids.cut = !ids.stopped && read > kMaxListedSectors;
+    for (; sector < std::min(read, kMaxListedSectors); ++sector) {
+        if (listed.Find(positions[sector], ids.listedAt)) {
+            ids.stopped = true;
             break;
         }
+        listed.Add(positions[sector], ListedAt{disk, track, sector});
     }
+    ids.cut = !ids.stopped && read > kMaxListedSectors;
     ids.ids.assign(g_scratch, g_scratch + d88::kIdSize * sector);
     return ids;
 }

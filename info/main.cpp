@@ -6,6 +6,7 @@
 #include "D88Image.h"
 #include "Escape.h"
 #include "Gather.h"
+#include "ImageFile.h"
 #include "JsonReport.h"
 #include "Output.h"
 #include "Reason.h"
@@ -211,31 +212,45 @@ void CountImage(const ImageReport& report, Tally& tally) {
     tally.withAnomalies += report.checked && report.check.anomalies > 0 ? 1 : 0;
 }
 
-// Said where the image's report would be, and the run goes on: "cannot open 'PATH': REASON" on
-// standard error, and the summary's line for it, which begins with the path as each of its
-// lines does.
-void SayCannotOpen(const std::string& path, const char* reason, const Options& options,
-                   Tally& tally) {
+// Said where the image's report would be, and the run goes on: "cannot open 'PATH': REASON" (or
+// "cannot read", `verb`) on standard error, and the summary's line for it, which begins with the
+// path as each of its lines does.
+void SayCannot(const char* verb, const std::string& path, const char* reason,
+               const Options& options, Tally& tally) {
     Output& out = StandardOutput();
     if (options.summary) {
-        out.Printf("%s: cannot open: %s\n", EscapeText(path, TextKind::System).c_str(), reason);
+        out.Printf("%s: cannot %s: %s\n", EscapeText(path, TextKind::System).c_str(), verb, reason);
     }
     // Before the message, so that a log of both streams holds them in order.
     out.Flush();
-    StandardError().Printf("d88info: cannot open %s: %s\n", QuotePath(path).c_str(), reason);
+    StandardError().Printf("d88info: cannot %s %s: %s\n", verb, QuotePath(path).c_str(), reason);
     ++tally.unopened;
     tally.status = kStatusTrouble;
 }
 
-// Opens one image for the reader; its report is gathered from the one file opened here.
+void SayCannotOpen(const std::string& path, const char* reason, const Options& options,
+                   Tally& tally) {
+    SayCannot("open", path, reason, options, tally);
+}
+
+// Opens one image for the reader; its report is gathered from the one file opened here. A file
+// whose reads fail where its length is found (/proc/self/mem, a failing disk) cannot be read:
+// the reader would index no disk in it, which is no verdict on the file.
 bool OpenImage(const char* path, const Options& options, Tally& tally) {
     errno = 0;
-    if (g_reader.Open(path)) {
-        return true;
+    if (!g_reader.Open(path)) {
+        const int error = errno;
+        SayCannotOpen(PathForReport(path), Reason(error), options, tally);
+        return false;
     }
-    const int error = errno;
-    SayCannotOpen(PathForReport(path), Reason(error), options, tally);
-    return false;
+    errno = 0;
+    if (GetImageFileLength(g_reader.GetFile()) < 0) {
+        const int error = errno != 0 ? errno : EIO;
+        g_reader.Open(nullptr);
+        SayCannot("read", PathForReport(path), Reason(error), options, tally);
+        return false;
+    }
+    return true;
 }
 
 void Render(const ImageReport& report, const Options& options, bool several, Output& out) {
@@ -249,8 +264,8 @@ void Render(const ImageReport& report, const Options& options, bool several, Out
 }
 
 // One image, from its open to its report. A report may need more memory than the system grants
-// (--tracks on a 43 MB image of 64 disks of 164 tracks of 256 records takes some 160 MB, more
-// than `ulimit -v 100000` allows): that image is said to be too large, and the run goes on.
+// (--tracks on an image of 64 disks of 164 tracks of 256 records takes some 60 MB, more than
+// `ulimit -v 50000` allows): that image is said to be too large, and the run goes on.
 void ReportImage(const char* path, const Options& options, bool several, Tally& tally) {
     ++tally.images;
     if (!OpenImage(path, options, tally)) {

@@ -130,6 +130,66 @@ TEST_F(InfoCollection, FolderEntriesThatAreNoFiles) {
     EXPECT_EQ("d88info: cannot open '" + dir.string() + "': Is a directory\n", Text(plain.err));
 }
 
+struct UnreadableCase {
+    const char* what;
+    std::vector<std::string> options;
+    const char* out; // how standard output begins, SET standing for the next image's path
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class InfoUnreadable : public InfoCollection,
+                       public ::testing::WithParamInterface<UnreadableCase> {};
+
+// A file that opens but whose reads fail (EIO from /proc/self/mem, as from a failing disk)
+// cannot be read, in every form of the report: never a good image of no disks. Status 1, and the
+// run goes on with the next image.
+TEST_P(InfoUnreadable, FileWhoseReadsFailCannotBeRead) {
+    const std::string mem = "/proc/self/mem";
+    std::FILE* probe = std::fopen(mem.c_str(), "rb");
+    if (probe == nullptr) {
+        GTEST_SKIP() << "no " << mem << " here";
+    }
+    char byte = 0;
+    const bool fails = std::fread(&byte, 1, 1, probe) == 0 && std::ferror(probe) != 0;
+    std::fclose(probe);
+    if (!fails) {
+        GTEST_SKIP() << mem << " reads here";
+    }
+    const std::string set = m_dir.Write("set.d88", WholeSet());
+    std::vector<std::string> args = GetParam().options;
+    args.push_back(mem);
+    args.push_back(set);
+    const RunResult info = RunInfo(args, Cwd());
+    EXPECT_EQ(info.status, 1);
+    EXPECT_EQ("d88info: cannot read '" + mem + "': Input/output error\n", Text(info.err));
+    std::string start = GetParam().out;
+    for (std::size_t at = start.find("SET"); at != std::string::npos; at = start.find("SET")) {
+        start.replace(at, 3, set);
+    }
+    const std::string out = Text(info.out);
+    EXPECT_EQ(out.rfind(start, 0), 0u) << out;
+    // Nothing else about it: no report, no document, no count of its disks.
+    EXPECT_EQ(out.find(mem, 1), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, InfoUnreadable,
+    ::testing::Values(
+        UnreadableCase{"text", {}, "image: SET\nSET: disks: 3\n"},
+        UnreadableCase{"check", {"--check"}, "image: SET\nSET: disks: 3\n"},
+        UnreadableCase{"json", {"--json"}, "{\"format_version\":1,"},
+        UnreadableCase{"json and check", {"--json", "--check"}, "{\"format_version\":1,"},
+        UnreadableCase{"summary",
+                       {"-s"},
+                       "/proc/self/mem: cannot read: Input/output error\nSET: D88 image, 3 disks"},
+        UnreadableCase{"summary and check",
+                       {"-s", "--check"},
+                       "/proc/self/mem: cannot read: Input/output error\nSET: D88 image, 3 disks"}),
+    [](const auto& info) { return CaseName(info.param.what); });
+
 struct StatusCase {
     const char* what;
     std::vector<std::string> args; // names in the fixture folder, or options

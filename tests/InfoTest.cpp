@@ -237,14 +237,12 @@ TEST_F(InfoTest, AFileIsAsLongAsItsReadsGo) {
     const RunResult text = RunInfo({"/proc/self/status"}, cwd);
     EXPECT_NE(Text(text.out).find("\nnot a D88 image: "), std::string::npos) << Text(text.out);
 
-    // Every read fails: the length cannot be found, which is not an empty file.
+    // Every read fails: the file cannot be read, which is not an empty file (InfoUnreadable
+    // holds every form of the report to it).
     const RunResult memory = RunInfo({"--check", "/proc/self/mem"}, cwd);
-    EXPECT_EQ(memory.status, 2);
-    EXPECT_NE(Text(memory.out)
-                  .find("\ncheck: anomaly: image: the file's length cannot be "
-                        "found\ncheck: 1 anomaly, 0 notes\n"),
-              std::string::npos)
-        << Text(memory.out);
+    EXPECT_EQ(memory.status, 1);
+    EXPECT_EQ(Text(memory.out), "");
+    EXPECT_EQ(Text(memory.err), "d88info: cannot read '/proc/self/mem': Input/output error\n");
 }
 
 TEST_F(InfoTest, TracksListStoredIdsWithUnexpectedValues) {
@@ -539,9 +537,9 @@ TEST_F(InfoTest, TracksOfDisksStartingAtOnePlaceAreBounded) {
     }
 }
 
-// The largest listing an image can ask for: 64 disks of 164 tracks of 256 records, 43 MB. Under
-// a memory limit d88info says that it ran out, with status 1; it never dies of the exception
-// (an abort and a core file).
+// The largest listing an image can ask for: 64 disks of 164 tracks of 256 records, 43 MB, which
+// takes some 60 MB. Under a memory limit d88info says that it ran out, with status 1; it never dies
+// of the exception (an abort and a core file).
 TEST_F(InfoTest, ReportOutgrowingAMemoryLimitIsSaid) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no run fits a limit";
@@ -576,7 +574,7 @@ TEST_F(InfoTest, ReportOutgrowingAMemoryLimitIsSaid) {
 
     RunOptions options;
     options.exe = D88INFO_EXE_PATH;
-    options.addressSpaceLimit = 100L << 20;
+    options.addressSpaceLimit = 40L << 20;
     // The limit leaves room for the plain report.
     const RunResult plain = RunTool({image}, m_work.Path().string(), options);
     EXPECT_EQ(plain.status, 0) << Text(plain.err);
