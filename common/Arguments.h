@@ -5,18 +5,13 @@
 
 #include <cstring>
 
-// Whether `arg` asks for the help as Windows programs are asked: "/?", on Windows only. Elsewhere
-// it is a path like any other.
-inline bool AsksForWindowsHelp(const char* arg) {
+// AsksForWindowsHelp(arg): whether `arg` asks for the help as Windows programs are asked, "/?",
+// on Windows only. Elsewhere it is a path like any other.
 #ifdef _WIN32
-    return std::strcmp(arg, "/?") == 0;
-#else
-    static_cast<void>(arg);
-    return false;
-#endif
-}
 
-#ifdef _WIN32
+inline bool AsksForWindowsHelp(const char* arg) {
+    return std::strcmp(arg, "/?") == 0;
+}
 
 using ProgramMain = int (*)(int argc, char** argv);
 
@@ -30,6 +25,10 @@ int RunWithUtf8Arguments(int argc, wchar_t** argv, ProgramMain run);
     }
 
 #else
+
+inline bool AsksForWindowsHelp(const char*) {
+    return false;
+}
 
 #define D88CUT_PROGRAM_ENTRY(run)                                                                  \
     int main(int argc, char** argv) {                                                              \

@@ -28,6 +28,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What differs on Windows: the help's lines for the schema and the help (no man page there: the
+// zip holds the schema beside the program), and a folder's path as the file system takes it and
+// a name in it as the programs carry text: UTF-8 on Windows, whatever its UTF-16 holds
+// (Utf16.h); the bytes elsewhere.
+#ifdef _WIN32
+#define D88INFO_HELP_JSON_AND_HELP                                                                 \
+    "      --json       write each report as one JSON document (its schema:\n"                     \
+    "                   d88info.schema.json, beside d88info.exe); with several images, one\n"      \
+    "                   document a line (JSON Lines)\n"                                            \
+    "  -h, --help, /?   show this text\n"
+fs::path FolderPath(const std::string& path) {
+    return fs::path(WideFromUtf8(path.c_str()));
+}
+std::string NameText(const fs::path& name) {
+    return Utf8FromWide(name.c_str());
+}
+#else
+#define D88INFO_HELP_JSON_AND_HELP                                                                 \
+    "      --json       write each report as one JSON document (schema: man d88info); with\n"      \
+    "                   several images, one document a line (JSON Lines)\n"                        \
+    "  -h, --help       show this text\n"
+fs::path FolderPath(const std::string& path) {
+    return fs::path(path);
+}
+std::string NameText(const fs::path& name) {
+    return name.string();
+}
+#endif
+
 constexpr char kUsage[] = "Usage: d88info [-s] [-r] [--tracks] [--check] [--json] [--] IMAGE...\n";
 constexpr char kHelp[] =
     "Shows every disk of each D88 image: its offset, size, media type, name and tracks, and\n"
@@ -40,18 +69,7 @@ constexpr char kHelp[] =
     "                   name; symbolic links in them are not followed\n"
     "      --tracks     also list every present track's sector IDs in stored order\n"
     "      --check      also check each file's structure: one line per anomaly or note, then\n"
-    "                   a count\n"
-#ifdef _WIN32
-    // No man page there: the zip holds the schema beside the program.
-    "      --json       write each report as one JSON document (its schema:\n"
-    "                   d88info.schema.json, beside d88info.exe); with several images, one\n"
-    "                   document a line (JSON Lines)\n"
-    "  -h, --help, /?   show this text\n"
-#else
-    "      --json       write each report as one JSON document (schema: man d88info); with\n"
-    "                   several images, one document a line (JSON Lines)\n"
-    "  -h, --help       show this text\n"
-#endif
+    "                   a count\n" D88INFO_HELP_JSON_AND_HELP
     "  -V, --version    show the version\n"
     "  --               ends the options: every argument after it is an image\n"
     "Exit status, the worst image deciding: 0 all well; 1 an image or folder could not be\n"
@@ -285,24 +303,6 @@ void ReportImage(const char* path, const Options& options, bool several, Tally& 
         tally.status = kStatusTrouble;
     }
 }
-
-// A folder's path as the file system takes it, and a name in it as the programs carry text:
-// UTF-8 on Windows, whatever its UTF-16 holds (Utf16.h); the bytes elsewhere.
-#ifdef _WIN32
-fs::path FolderPath(const std::string& path) {
-    return fs::path(WideFromUtf8(path.c_str()));
-}
-std::string NameText(const fs::path& name) {
-    return Utf8FromWide(name.c_str());
-}
-#else
-fs::path FolderPath(const std::string& path) {
-    return fs::path(path);
-}
-std::string NameText(const fs::path& name) {
-    return name.string();
-}
-#endif
 
 // "cannot open" for a folder that cannot be listed, with the system's reason.
 std::string ErrorText(const std::error_code& error) {
