@@ -136,16 +136,26 @@ std::string EscapeText(const std::string& bytes, TextKind kind) {
     return out;
 }
 
-std::string QuoteForShell(const std::string& path) {
-#ifdef _WIN32
-    // cmd.exe and PowerShell both read a word between double quotes, which no Windows name holds.
-    return '"' + EscapeText(path, TextKind::System) + '"';
-#else
+namespace {
+
+// `shown` between single quotes, each single quote in it as '\'', as a shell reads it back.
+std::string SingleQuoted(const std::string& shown) {
     std::string quoted = "'";
-    for (const char ch : EscapeText(path, TextKind::System)) {
+    for (const char ch : shown) {
         quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
     }
     return quoted + "'";
+}
+
+} // namespace
+
+std::string QuoteForShell(const std::string& path) {
+    const std::string shown = EscapeText(path, TextKind::System);
+#ifdef _WIN32
+    // cmd.exe and PowerShell both read a word between double quotes, which no Windows name holds.
+    return '"' + shown + '"';
+#else
+    return SingleQuoted(shown);
 #endif
 }
 
@@ -157,5 +167,5 @@ std::string QuotePath(const std::string& path) {
     if (shown.find('"') == std::string::npos) {
         return '"' + shown + '"';
     }
-    return QuoteForShell(path);
+    return SingleQuoted(shown);
 }
