@@ -548,7 +548,7 @@ TEST_P(NotWritten, EveryFileNotWrittenIsSaidAtATerminal) {
         SCOPED_TRACE(terminal == Terminal::None ? "standard error into a file" : "at a terminal");
         RunOptions options;
         std::string why;
-        ASSERT_TRUE(UseLocale(Locale::Utf8, options, why)) << why;
+        ASSERT_TRUE(UseLocale(Locale::C, options, why)) << why;
         options.terminal = terminal;
         const RunResult run = RunTool({image}, Work(), options);
         EXPECT_EQ(run.status, 0);
