@@ -2,7 +2,6 @@
 
 #include "D88Plausibility.h"
 #include "Escape.h"
-#include "ImageFile.h"
 #include "Messages.h"
 #include "Output.h"
 #include "Reason.h"
