@@ -7,6 +7,7 @@
 #include <cstring>
 
 #define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -130,6 +131,15 @@ std::FILE* OpenImageFile(const char* path) {
     return file;
 }
 
+std::FILE* OpenImageStream(const char* path) {
+    if (path == nullptr) {
+        // Standard input is opened in text mode, which would turn CR LF into LF.
+        return _setmode(_fileno(stdin), _O_BINARY) < 0 ? nullptr : stdin;
+    }
+    wchar_t wide[kWidePathSize];
+    return WidePath(path, wide) ? _wfopen(wide, L"rb") : nullptr;
+}
+
 std::int64_t LengthBySeeking(std::FILE* file) {
     return _fseeki64(file, 0, SEEK_END) == 0 ? _ftelli64(file) : -1;
 }
@@ -164,4 +174,28 @@ std::int64_t ReadImageFileUpTo(std::FILE* file, std::int64_t position, void* buf
         done += read;
     }
     return static_cast<std::int64_t>(done);
+}
+
+bool ReadImageFileRecord(std::FILE* file, std::int64_t position, void* header,
+                         std::size_t headerSize, void* data, std::size_t dataSize) {
+    // Windows has no read into two buffers for a file opened as this one is: the header is read
+    // again after the data, and a record whose header changed meanwhile is not taken.
+    char again[32];
+    return headerSize <= sizeof again && ReadImageFileAt(file, position, header, headerSize) &&
+           ReadImageFileAt(file, position + static_cast<std::int64_t>(headerSize), data,
+                           dataSize) &&
+           ReadImageFileAt(file, position, again, headerSize) &&
+           std::memcmp(again, header, headerSize) == 0;
+}
+
+bool IdentifyImageFile(std::FILE* file, FileIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (file == nullptr ||
+        !GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))),
+                                    &info)) {
+        return false;
+    }
+    identity = FileIdentity{info.dwVolumeSerialNumber,
+                            (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    return true;
 }
