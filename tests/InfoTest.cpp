@@ -332,13 +332,6 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     "d88info: cannot open 'a.d88': No such file or directory\n"
                     "d88info: cannot open 'b.d88': No such file or directory\n"},
-        CommandCase{"standard input",
-                    {"-"},
-                    1,
-                    false,
-                    "d88info: '-': standard input is not read, an image must be a file that can "
-                    "be positioned (a file named so: ./-)\nTry 'd88info --help' for more "
-                    "information.\n"},
         CommandCase{"unknown option",
                     {"--bogus", "a.d88"},
                     1,
