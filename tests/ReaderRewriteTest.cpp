@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 
@@ -16,6 +17,8 @@ namespace {
 
 // Called after every positioned read of the process, when set.
 std::function<void()> g_afterRead;
+// Positioned reads from now on fail with EIO, as on a failing medium.
+bool g_readsFail = false;
 
 template <typename Function>
 Function Next(const char* name) {
@@ -35,6 +38,10 @@ void AfterRead() {
 
 extern "C" ssize_t pread64(int fd, void* buffer, size_t size, off64_t offset) {
     static const auto real = Next<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
+    if (g_readsFail) {
+        errno = EIO;
+        return -1;
+    }
     const ssize_t read = real(fd, buffer, size, offset);
     AfterRead();
     return read;
@@ -42,6 +49,10 @@ extern "C" ssize_t pread64(int fd, void* buffer, size_t size, off64_t offset) {
 
 extern "C" ssize_t preadv64(int fd, const iovec* parts, int count, off64_t offset) {
     static const auto real = Next<ssize_t (*)(int, const iovec*, int, off64_t)>("preadv64");
+    if (g_readsFail) {
+        errno = EIO;
+        return -1;
+    }
     const ssize_t read = real(fd, parts, count, offset);
     AfterRead();
     return read;
@@ -98,6 +109,47 @@ TEST_F(ReaderTest, RunGivesEachSectorsOwnBytesWhileTheImageIsRewritten) {
         }
     }
     EXPECT_GT(rewritten, 0);
+}
+
+// A read that fails after the image was opened is a read error, said as one: never a sector
+// that is not there.
+TEST_F(ReaderTest, ReadErrorIsNoMissingSector) {
+    OpenDisks({d88w::SetDisk('A')});
+    ASSERT_TRUE(m_image.SelectDisk(0));
+    m_image.SetGeometry(1, 16);
+    EXPECT_EQ(m_image.GetReadError(), 0);
+    std::uint8_t buffer[256];
+    RunSector found[2];
+    std::int32_t count = 0;
+    g_readsFail = true;
+    const RunResult run =
+        m_image.ReadRun(79, d88::SectorId{39, 1, 16, 1}, buffer, 256, found, 2, count);
+    g_readsFail = false;
+    EXPECT_EQ(run.stop, RunStop::ReadError);
+    EXPECT_EQ(run.delivered, 0);
+    EXPECT_EQ(m_image.GetReadError(), EIO);
+    // The image reads again; the error stays said until it is opened anew.
+    EXPECT_EQ(m_image.ReadSector(79, 39, 1, 16, 1, buffer, 256), 256);
+    EXPECT_EQ(m_image.GetReadError(), EIO);
+    ASSERT_TRUE(m_image.Open(m_path.c_str()));
+    EXPECT_EQ(m_image.GetReadError(), 0);
+}
+
+// An image whose first header cannot be read cannot be opened.
+TEST_F(ReaderTest, ImageWhoseFirstHeaderCannotBeReadDoesNotOpen) {
+    const std::string path = m_dir.Write("image.d88", d88w::WriteImage({d88w::SetDisk('A')}));
+    int reads = 0;
+    // The length is found by reading; the header's read is the one that fails.
+    g_afterRead = [&] { g_readsFail = ++reads >= 2; };
+    errno = 0;
+    const bool opened = m_image.Open(path.c_str());
+    const int error = errno;
+    g_afterRead = nullptr;
+    g_readsFail = false;
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(error, EIO);
+    EXPECT_TRUE(m_image.IsReadFailure());
+    EXPECT_EQ(m_image.GetDiskCount(), 0);
 }
 
 } // namespace
