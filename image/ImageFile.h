@@ -11,6 +11,10 @@
 // at once rather than waited on.
 std::FILE* OpenImageFile(const char* path);
 
+// Whether `path` names a pipe or a FIFO (a socket too), which is read as a stream: opened once,
+// so that the program writing it never finds its reader gone between two opens.
+bool IsStreamPath(const char* path);
+
 // Opens `path` (nullptr: standard input) for reading from start to end, as a stream is read, in
 // binary mode; nullptr with errno when it cannot be opened. A FIFO is waited on, as `cat` waits.
 std::FILE* OpenImageStream(const char* path);

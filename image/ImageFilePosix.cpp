@@ -47,6 +47,11 @@ std::FILE* OpenImageFile(const char* path) {
     return nullptr;
 }
 
+bool IsStreamPath(const char* path) {
+    struct stat status;
+    return stat(path, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+}
+
 std::FILE* OpenImageStream(const char* path) {
     return path == nullptr ? stdin : std::fopen(path, "rb");
 }

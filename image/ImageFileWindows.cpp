@@ -131,6 +131,12 @@ std::FILE* OpenImageFile(const char* path) {
     return file;
 }
 
+// A named pipe opens as a file does; one that cannot be positioned is refused and opened again
+// as a stream.
+bool IsStreamPath(const char*) {
+    return false;
+}
+
 std::FILE* OpenImageStream(const char* path) {
     if (path == nullptr) {
         // Standard input is opened in text mode, which would turn CR LF into LF.

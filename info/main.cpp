@@ -288,6 +288,9 @@ bool OpenImage(const char* path, const Options& options, Tally& tally) {
     if (std::strcmp(path, kStandardInput) == 0) {
         return OpenStream(nullptr, shown, options, tally);
     }
+    if (IsStreamPath(path)) {
+        return OpenStream(path, shown, options, tally);
+    }
     errno = 0;
     if (!g_reader.Open(path)) {
         const int error = errno;
