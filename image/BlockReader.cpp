@@ -19,8 +19,7 @@ void BlockReader::Forget() {
     }
 }
 
-std::int64_t BlockReader::ReadSource(std::int64_t position, void* destination,
-                                     std::int64_t count) {
+std::int64_t BlockReader::ReadSource(std::int64_t position, void* destination, std::int64_t count) {
     errno = 0;
     const std::int64_t read =
         m_source->ReadUpTo(position, destination, static_cast<std::size_t>(count));
@@ -48,7 +47,8 @@ bool BlockReader::ReadSlow(std::int64_t position, void* destination, std::int32_
     const auto pair = static_cast<std::size_t>(first % kBlocks);
     if ((position + count - 1) / kBlockSize == first + 1 && pair + 1 < kBlocks &&
         m_blockNumbers[pair] != first && m_blockNumbers[pair + 1] != first + 1) {
-        const std::int64_t read = ReadSource(first * kBlockSize, m_data + pair * kBlockSize, 2 * kBlockSize);
+        const std::int64_t read =
+            ReadSource(first * kBlockSize, m_data + pair * kBlockSize, 2 * kBlockSize);
         if (read < 0) {
             m_blockNumbers[pair] = -1;
             m_blockNumbers[pair + 1] = -1;
@@ -66,7 +66,8 @@ bool BlockReader::ReadSlow(std::int64_t position, void* destination, std::int32_
         const std::int64_t number = position / kBlockSize;
         const auto slot = static_cast<std::size_t>(number % kBlocks);
         if (m_blockNumbers[slot] != number) {
-            const std::int64_t read = ReadSource(number * kBlockSize, m_data + slot * kBlockSize, kBlockSize);
+            const std::int64_t read =
+                ReadSource(number * kBlockSize, m_data + slot * kBlockSize, kBlockSize);
             if (read < 0) {
                 m_blockNumbers[slot] = -1;
                 m_lastLength = 0;

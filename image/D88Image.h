@@ -1,10 +1,10 @@
-// D88Image: reads one D88 image, from a file or from bytes in memory (ImageSource). It indexes the disks in the file, selects one, and finds sectors
-// by their ID within a track. Nothing is allocated: the object's size is fixed whatever the
-// image (the block reads' 64 KiB and a few tables). The file is read in blocks, a few of them
-// kept (BlockReader), read afresh at every SelectDisk, lookup and run; a lookup walks at most
-// d88::kMaxTrackHeaders headers from its track's start, so a run's work is bounded whatever the
-// file holds. Nothing found by one call is trusted by the next: every call starts from its
-// track's entry.
+// D88Image: reads one D88 image, from a file or from bytes in memory (ImageSource). It indexes the
+// disks in the file, selects one, and finds sectors by their ID within a track. Nothing is
+// allocated: the object's size is fixed whatever the image (the block reads' 64 KiB and a few
+// tables). The file is read in blocks, a few of them kept (BlockReader), read afresh at every
+// SelectDisk, lookup and run; a lookup walks at most d88::kMaxTrackHeaders headers from its track's
+// start, so a run's work is bounded whatever the file holds. Nothing found by one call is trusted
+// by the next: every call starts from its track's entry.
 //
 // Typical use: Open(path); GetDiskCount(); for each disk SelectDisk(i), SetGeometry(first, last)
 // and the reads; Open(nullptr) or destruction closes the file.

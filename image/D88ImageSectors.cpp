@@ -72,8 +72,8 @@ void D88Image::WalkTrack(std::int32_t track, std::int32_t c, std::int32_t h, std
 // capacity) bytes of its data (`copied`), read afresh in one read, so that a file rewritten since
 // the walk gives an absent sector (Changed), never another one's bytes or half of two.
 RunStop D88Image::ReadFound(const TrackWalk& walk, const d88::SectorId& wanted,
-                            std::uint8_t* buffer, std::int32_t capacity,
-                            d88::SectorHeader& header, std::int32_t& copied) {
+                            std::uint8_t* buffer, std::int32_t capacity, d88::SectorHeader& header,
+                            std::int32_t& copied) {
     copied = 0;
     if (wanted.r < 0 || wanted.r >= kIdValues || walk.first[wanted.r] < 0) {
         return walk.end;
@@ -93,9 +93,9 @@ RunStop D88Image::ReadFound(const TrackWalk& walk, const d88::SectorId& wanted,
         }
         // Cut off by the file's end, or the header changed while it was read again.
         d88::SectorHeader now;
-        const bool same = m_source.ReadUpTo(at, now.bytes, d88::kSectorHeaderSize) ==
-                              d88::kSectorHeaderSize &&
-                          std::equal(std::begin(now.bytes), std::end(now.bytes), header.bytes);
+        const bool same =
+            m_source.ReadUpTo(at, now.bytes, d88::kSectorHeaderSize) == d88::kSectorHeaderSize &&
+            std::equal(std::begin(now.bytes), std::end(now.bytes), header.bytes);
         return same ? RunStop::DataCut : RunStop::Changed;
     }
     if (!header.HasId(wanted) || std::min(header.GetDataSize(), capacity) != wantedBytes) {

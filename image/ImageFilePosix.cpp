@@ -108,8 +108,8 @@ bool ReadImageFileRecord(std::FILE* file, std::int64_t position, void* header,
     const auto done = static_cast<std::size_t>(read);
     if (done < headerSize ||
         ReadImageFileUpTo(file, position + static_cast<std::int64_t>(done),
-                          static_cast<char*>(data) + (done - headerSize), size - done) !=
-            static_cast<std::int64_t>(size - done)) {
+                          static_cast<char*>(data) + (done - headerSize),
+                          size - done) != static_cast<std::int64_t>(size - done)) {
         return false;
     }
     unsigned char again[32];

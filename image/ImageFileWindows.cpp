@@ -196,9 +196,8 @@ bool ReadImageFileRecord(std::FILE* file, std::int64_t position, void* header,
 
 bool IdentifyImageFile(std::FILE* file, FileIdentity& identity) {
     BY_HANDLE_FILE_INFORMATION info;
-    if (file == nullptr ||
-        !GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))),
-                                    &info)) {
+    if (file == nullptr || !GetFileInformationByHandle(
+                               reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))), &info)) {
         return false;
     }
     identity = FileIdentity{info.dwVolumeSerialNumber,

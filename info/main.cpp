@@ -255,8 +255,7 @@ std::vector<std::uint8_t> g_imageBytes;
 
 // Reads `path` (nullptr: standard input) whole into g_imageBytes and opens the reader on them.
 // False once said why not.
-bool OpenStream(const char* path, const std::string& shown, const Options& options,
-                Tally& tally) {
+bool OpenStream(const char* path, const std::string& shown, const Options& options, Tally& tally) {
     std::FILE* stream = OpenImageStream(path);
     if (stream == nullptr) {
         SayCannotOpen(shown, Reason(errno), options, tally);

@@ -370,8 +370,7 @@ TEST_F(InfoCollection, OptionsEndAtDoubleDash) {
 TEST_F(InfoCollection, StreamsReportAsTheFile) {
     Disk damaged = d88w::SetDisk('A');
     d88w::RemoveSector(damaged, 74, 2);
-    const std::string set =
-        m_dir.Write("set.d88", d88w::WriteImage({d88w::SetDisk('B'), damaged}));
+    const std::string set = m_dir.Write("set.d88", d88w::WriteImage({d88w::SetDisk('B'), damaged}));
     const std::string fifo = (m_dir.Path() / "fifo").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const Bytes bytes = ReadFileBytes(set);

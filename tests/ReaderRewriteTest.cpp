@@ -84,7 +84,8 @@ TEST_F(ReaderTest, RunGivesEachSectorsOwnBytesWhileTheImageIsRewritten) {
     int reads = 0;
     int rewritten = 0;
     for (const d88w::FileRun& file : d88w::kSetFiles) {
-        const Bytes expected = d88w::ExpectedRun(forward, file.track, file.firstSector, file.length);
+        const Bytes expected =
+            d88w::ExpectedRun(forward, file.track, file.firstSector, file.length);
         for (int from = 0; from < 2; ++from) {
             for (int after = 1; after <= 24; ++after) {
                 Rewrite(m_path, versions[from]);

@@ -663,13 +663,13 @@ namespace {
 // to `keep`, unless it is 0).
 struct StopCase {
     const char* name;
-    int records;       // headers in track 0 (0: the track is absent)
-    int wantedAt;      // the position of R 7, or -1
-    int count;         // the count every header states
-    int dataSize;      // R 7's stored data size
-    int cutBytes;      // bytes cut off the end of the image (track 5, 272 bytes, is last)
-    std::int32_t n;    // the size code asked for
-    bool select;       // the disk is selected
+    int records;    // headers in track 0 (0: the track is absent)
+    int wantedAt;   // the position of R 7, or -1
+    int count;      // the count every header states
+    int dataSize;   // R 7's stored data size
+    int cutBytes;   // bytes cut off the end of the image (track 5, 272 bytes, is last)
+    std::int32_t n; // the size code asked for
+    bool select;    // the disk is selected
     RunStop stop;
     std::int32_t delivered;
 };
@@ -733,8 +733,8 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"data short", 3, 1, 3, 128, 0, 1, true, RunStop::DataShort, 0},
         StopCase{"size code -1", 0, -1, 0, 0, 0, -1, true, RunStop::NotFound, 0},
         StopCase{"size code 24", 0, -1, 0, 0, 0, 24, true, RunStop::NotFound, 0},
-        StopCase{"size code below every other", 0, -1, 0, 0, 0, INT32_MIN, true,
-                 RunStop::NotFound, 0}),
+        StopCase{"size code below every other", 0, -1, 0, 0, 0, INT32_MIN, true, RunStop::NotFound,
+                 0}),
     [](const auto& info) {
         std::string name = info.param.name;
         for (char& ch : name) {

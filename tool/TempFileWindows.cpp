@@ -54,10 +54,10 @@ bool IsOpenFile(const char* name, const FileIdentity& image) {
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     BY_HANDLE_FILE_INFORMATION info;
-    const bool same = Identify(named, info) &&
-                      FileIdentity{info.dwVolumeSerialNumber,
-                                   (std::uint64_t{info.nFileIndexHigh} << 32) |
-                                       info.nFileIndexLow} == image;
+    const bool same =
+        Identify(named, info) &&
+        FileIdentity{info.dwVolumeSerialNumber,
+                     (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow} == image;
     if (named != INVALID_HANDLE_VALUE) {
         CloseHandle(named);
     }
