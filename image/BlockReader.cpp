@@ -29,6 +29,16 @@ std::int64_t BlockReader::ReadSource(std::int64_t position, void* destination, s
     return read;
 }
 
+bool BlockReader::HoldsInOneBlock(std::int64_t position, std::int32_t count) const {
+    if (position < 0 || count <= 0) {
+        return false;
+    }
+    const std::int64_t number = position / kBlockSize;
+    const auto slot = static_cast<std::size_t>(number % kBlocks);
+    return (position + count - 1) / kBlockSize == number && m_blockNumbers[slot] == number &&
+           position - number * kBlockSize + count <= m_lengths[slot];
+}
+
 bool BlockReader::ReadSlow(std::int64_t position, void* destination, std::int32_t count) {
     if (count == 0) {
         return true;

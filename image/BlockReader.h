@@ -40,6 +40,8 @@ public:
         return ReadSlow(position, destination, count);
     }
 
+    // Whether all `count` bytes at `position` lie in one block kept, which one read gave.
+    bool HoldsInOneBlock(std::int64_t position, std::int32_t count) const;
     // The errno of the last read that failed since Reset, 0 when none did.
     int GetReadError() const { return m_readError; }
 

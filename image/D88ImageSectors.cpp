@@ -85,8 +85,11 @@ RunStop D88Image::ReadFound(const TrackWalk& walk, const d88::SectorId& wanted,
     }
     const std::int32_t wantedBytes = std::max(0, std::min(header.GetDataSize(), capacity));
     errno = 0;
-    if (!m_source.ReadRecord(at, header.bytes, d88::kSectorHeaderSize, buffer,
-                             static_cast<std::size_t>(wantedBytes))) {
+    if (m_blocks.HoldsInOneBlock(at, d88::kSectorHeaderSize + wantedBytes)) {
+        // The walk read the whole record, header and data, in one read already.
+        m_blocks.Read(at + d88::kSectorHeaderSize, buffer, wantedBytes);
+    } else if (!m_source.ReadRecord(at, header.bytes, d88::kSectorHeaderSize, buffer,
+                                    static_cast<std::size_t>(wantedBytes))) {
         if (errno != 0) {
             m_readError = m_readError != 0 ? m_readError : errno;
             return RunStop::ReadError;
