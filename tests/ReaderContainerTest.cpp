@@ -39,6 +39,53 @@ TEST_F(ReaderTest, EmptyFileOpensWithNoDisks) {
     EXPECT_FALSE(m_image.SelectDisk(0));
 }
 
+// Bytes in memory read as the same bytes in a file: the same disks, sectors, listings and bytes;
+// their length is their count, and they are no file.
+TEST_F(ReaderTest, BytesInMemoryReadAsAFile) {
+    Disk damaged = d88w::SetDisk('A');
+    d88w::RemoveSector(damaged, 74, 2);
+    const Bytes bytes = d88w::WriteImage({d88w::SetDisk('B'), damaged});
+    OpenBytes(bytes);
+    D88Image memory;
+    ASSERT_TRUE(memory.OpenMemory(bytes.data(), static_cast<std::int64_t>(bytes.size())));
+    EXPECT_EQ(memory.GetImageLength(), static_cast<std::int64_t>(bytes.size()));
+    EXPECT_EQ(m_image.GetImageLength(), static_cast<std::int64_t>(bytes.size()));
+    FileIdentity identity{};
+    EXPECT_FALSE(memory.Identify(identity));
+    EXPECT_TRUE(m_image.Identify(identity));
+    ASSERT_EQ(memory.GetDiskCount(), m_image.GetDiskCount());
+    for (std::int32_t disk = 0; disk < memory.GetDiskCount(); ++disk) {
+        ASSERT_TRUE(memory.SelectDisk(disk));
+        ASSERT_TRUE(m_image.SelectDisk(disk));
+        for (std::int32_t track = 0; track < 164; ++track) {
+            std::uint8_t a[4096] = {};
+            std::uint8_t b[4096] = {};
+            const RunSector none{};
+            RunSector foundA[16] = {none};
+            RunSector foundB[16] = {none};
+            std::int32_t countA = 0;
+            std::int32_t countB = 0;
+            const RunResult fromMemory = memory.ReadRun(
+                track, d88::SectorId{track / 2, track % 2, 1, 1}, a, sizeof a, foundA, 16, countA);
+            const RunResult fromFile = m_image.ReadRun(
+                track, d88::SectorId{track / 2, track % 2, 1, 1}, b, sizeof b, foundB, 16, countB);
+            EXPECT_EQ(fromMemory.delivered, fromFile.delivered) << track;
+            EXPECT_EQ(fromMemory.stop, fromFile.stop) << track;
+            EXPECT_EQ(countA, countB);
+            EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << track;
+            EXPECT_EQ(memory.ReadTrackIds(track, a, sizeof a),
+                      m_image.ReadTrackIds(track, b, sizeof b));
+            EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << track;
+        }
+    }
+    // Nothing past the end, and an empty block of memory holds no disk.
+    std::uint8_t byte = 0;
+    EXPECT_FALSE(memory.ReadBytes(static_cast<std::int64_t>(bytes.size()), &byte, 1));
+    EXPECT_TRUE(memory.ReadBytes(static_cast<std::int64_t>(bytes.size()) - 1, &byte, 1));
+    ASSERT_TRUE(memory.OpenMemory(nullptr, 0));
+    EXPECT_EQ(memory.GetDiskCount(), 0);
+}
+
 TEST(ReaderOpen, MissingFileFailsAndLeavesTheImageClosed) {
     D88Image image;
     EXPECT_FALSE(image.Open("/nonexistent/dir/image.d88"));
