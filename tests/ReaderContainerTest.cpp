@@ -167,6 +167,9 @@ TEST(ReaderOpen, WhatCannotBePositionedIsRefused) {
     errno = 0;
     EXPECT_FALSE(image.Open(fifo.c_str()));
     EXPECT_EQ(errno, ESPIPE);
+    // What cannot be positioned is refused before a read: no file whose reads fail, and d88info
+    // reads it as a stream instead.
+    EXPECT_FALSE(image.IsReadFailure());
 #endif
     EXPECT_FALSE(image.SelectDisk(0));
 }
