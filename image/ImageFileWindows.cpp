@@ -47,6 +47,62 @@ void DropView() {
     g_view = FileView{};
 }
 
+// A page of the view whose bytes the file no longer holds faults when it is touched: under wine a
+// Linux process can cut the file short between the length's check and the copy, which Windows
+// itself refuses for a mapped file. The copy out of the view is therefore guarded: a fault inside
+// the view while it runs ends it, the copy reports nothing copied and ReadFile, which finds the
+// file's end, reads instead. One copy runs at a time (the programs read on one thread).
+#if defined(_MSC_VER)
+// Copies `size` bytes of the view at `from`; false when a page of it faulted.
+bool GuardedCopy(char* out, const char* from, std::size_t size) {
+    __try {
+        std::memcpy(out, from, size);
+        return true;
+    } __except (GetExceptionCode() == EXCEPTION_IN_PAGE_ERROR ||
+                        GetExceptionCode() == EXCEPTION_ACCESS_VIOLATION
+                    ? EXCEPTION_EXECUTE_HANDLER
+                    : EXCEPTION_CONTINUE_SEARCH) {
+        return false;
+    }
+}
+#else
+// GCC has no __try: a vectored handler ends a copy that faults inside the view.
+void* g_resume[5];           // __builtin_setjmp's buffer: where a faulting copy resumes
+volatile LONG g_copying = 0; // 1 while GuardedCopy copies out of the view
+
+LONG CALLBACK OnViewFault(EXCEPTION_POINTERS* info) {
+    const EXCEPTION_RECORD& record = *info->ExceptionRecord;
+    if (g_copying == 0 ||
+        (record.ExceptionCode != EXCEPTION_IN_PAGE_ERROR &&
+         record.ExceptionCode != EXCEPTION_ACCESS_VIOLATION) ||
+        record.NumberParameters < 2) {
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+    const auto address = static_cast<std::uintptr_t>(record.ExceptionInformation[1]);
+    const auto start = reinterpret_cast<std::uintptr_t>(g_view.view);
+    if (address < start || address - start >= g_view.viewLength) {
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+    g_copying = 0;
+    __builtin_longjmp(g_resume, 1);
+}
+
+// Copies `size` bytes of the view at `from`; false when a page of it faulted.
+__attribute__((noinline)) bool GuardedCopy(char* out, const char* from, std::size_t size) {
+    static PVOID const handler = AddVectoredExceptionHandler(1, OnViewFault);
+    if (handler == nullptr) {
+        return false; // without the guard, ReadFile reads
+    }
+    if (__builtin_setjmp(g_resume) != 0) {
+        return false;
+    }
+    g_copying = 1;
+    std::memcpy(out, from, size);
+    g_copying = 0;
+    return true;
+}
+#endif
+
 // Copies the bytes at `position` that lie in the mapping into `out`, the first up to `size` of
 // them, and returns their count: 0 when the file cannot be mapped or they do not fit in one view,
 // and ReadFile reads them. Bytes past the mapping (the file grew since) are ReadFile's too.
@@ -103,8 +159,10 @@ std::size_t CopyFromView(HANDLE handle, std::uint64_t position, char* out, std::
         g_view.viewStart = start;
         g_view.viewLength = length;
     }
-    std::memcpy(out, g_view.view + (position - g_view.viewStart), static_cast<std::size_t>(wanted));
-    return static_cast<std::size_t>(wanted);
+    return GuardedCopy(out, g_view.view + (position - g_view.viewStart),
+                       static_cast<std::size_t>(wanted))
+               ? static_cast<std::size_t>(wanted)
+               : 0;
 }
 
 } // namespace
