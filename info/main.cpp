@@ -305,7 +305,13 @@ bool OpenImage(const char* path, const Options& options, Tally& tally) {
     }
     const std::int64_t length = g_reader.GetImageLength();
     if (options.check && length <= d88::kMaxStreamBytes) {
-        g_imageBytes.resize(static_cast<std::size_t>(length));
+        try {
+            g_imageBytes.resize(static_cast<std::size_t>(length));
+        } catch (const std::bad_alloc&) {
+            // No room to hold it: the check reads through the reader's blocks, slower.
+            std::vector<std::uint8_t>().swap(g_imageBytes);
+            return true;
+        }
         errno = 0;
         if (!g_reader.ReadBytes(0, g_imageBytes.data(), static_cast<std::int32_t>(length))) {
             const int error = g_reader.GetReadError();
@@ -338,15 +344,24 @@ void Render(const ImageReport& report, const Options& options, bool several, Out
 // `ulimit -v 50000` allows): that image is said to be too large, and the run goes on.
 void ReportImage(const char* path, const Options& options, bool several, Tally& tally) {
     ++tally.images;
-    if (!OpenImage(path, options, tally)) {
-        return;
-    }
     try {
+        if (!OpenImage(path, options, tally)) {
+            return;
+        }
         const ImageReport report =
             GatherReport(g_reader, PathForReport(path), options.tracks, options.check);
+        // A read that failed after the image opened (a failing medium) made some of it look
+        // missing: the report stands, and the failure is said after it.
+        const int readError = g_reader.GetReadError();
         g_reader.Open(nullptr);
         Render(report, options, several, StandardOutput());
         CountImage(report, tally);
+        if (readError != 0) {
+            StandardOutput().Flush();
+            StandardError().Printf("d88info: cannot read %s: %s\n",
+                                   QuotePath(PathForReport(path)).c_str(), Reason(readError));
+            tally.status = kStatusTrouble;
+        }
     } catch (const std::bad_alloc&) {
         g_reader.Open(nullptr);
         StandardOutput().Flush();

@@ -639,4 +639,15 @@ TEST_F(InfoTest, ReportOutgrowingAMemoryLimitIsSaid) {
             EXPECT_EQ(Text(run.err), "");
         }
     }
+    // Standard input is held whole: 43 MB do not fit, which is said, and the run goes on. The
+    // check, which would hold the file too, reads it through the reader instead.
+    RunOptions input = options;
+    input.stdinPath = image;
+    const RunResult stream = RunTool({"-s", "-", image}, m_work.Path().string(), input);
+    EXPECT_EQ(stream.status, 1);
+    EXPECT_EQ(Text(stream.err), "d88info: cannot report on '-': out of memory\n");
+    EXPECT_EQ(Text(stream.out).rfind(image + ": D88 image, 64 disks", 0), 0u) << Text(stream.out);
+    const RunResult checked = RunTool({"--check", image}, m_work.Path().string(), options);
+    EXPECT_EQ(Text(checked.err), "");
+    EXPECT_NE(Text(checked.out).find("disks: 64\n"), std::string::npos);
 }

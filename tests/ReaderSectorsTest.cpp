@@ -730,6 +730,10 @@ INSTANTIATE_TEST_SUITE_P(
                  RunStop::HeaderLimit, 0},
         StopCase{"a header cut off", 3, -1, 0xFFFF, 0, 1, 1, true, RunStop::HeaderCut, 0},
         StopCase{"data cut off", 1, 0, 1, 256, 272 + 1, 1, true, RunStop::DataCut, 0},
+        // R 7 stores no data and is the track's last header: the image ends one byte short of
+        // its end, and no byte past the file completes it.
+        StopCase{"its header cut off by one byte", 3, 2, 3, 0, 272 + 1, 1, true, RunStop::HeaderCut,
+                 0},
         StopCase{"data short", 3, 1, 3, 128, 0, 1, true, RunStop::DataShort, 0},
         StopCase{"size code -1", 0, -1, 0, 0, 0, -1, true, RunStop::NotFound, 0},
         StopCase{"size code 24", 0, -1, 0, 0, 0, 24, true, RunStop::NotFound, 0},
