@@ -17,8 +17,10 @@ namespace {
 
 // Called after every positioned read of the process, when set.
 std::function<void()> g_afterRead;
-// Positioned reads from now on fail with EIO, as on a failing medium.
+// Positioned reads from now on fail with EIO, as on a failing medium; or those at or past this
+// offset, when it is not negative.
 bool g_readsFail = false;
+off64_t g_failFrom = -1;
 
 template <typename Function>
 Function Next(const char* name) {
@@ -38,7 +40,7 @@ void AfterRead() {
 
 extern "C" ssize_t pread64(int fd, void* buffer, size_t size, off64_t offset) {
     static const auto real = Next<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
-    if (g_readsFail) {
+    if (g_readsFail || (g_failFrom >= 0 && offset + static_cast<off64_t>(size) > g_failFrom)) {
         errno = EIO;
         return -1;
     }
@@ -134,6 +136,21 @@ TEST_F(ReaderTest, ReadErrorIsNoMissingSector) {
     EXPECT_EQ(m_image.GetReadError(), EIO);
     ASSERT_TRUE(m_image.Open(m_path.c_str()));
     EXPECT_EQ(m_image.GetReadError(), 0);
+}
+
+// A file whose reads fail near its end, where its length is confirmed, cannot be read: its end is
+// unknown, which is no shorter file.
+TEST_F(ReaderTest, ImageWhoseEndCannotBeReadDoesNotOpen) {
+    const Bytes bytes = d88w::WriteImage({d88w::SetDisk('A'), d88w::SetDisk('B')});
+    const std::string path = m_dir.Write("image.d88", bytes);
+    g_failFrom = static_cast<off64_t>(bytes.size() / 2);
+    errno = 0;
+    const bool opened = m_image.Open(path.c_str());
+    const int error = errno;
+    g_failFrom = -1;
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(error, EIO);
+    EXPECT_TRUE(m_image.IsReadFailure());
 }
 
 // An image whose first header cannot be read cannot be opened.

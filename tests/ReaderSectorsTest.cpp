@@ -654,6 +654,8 @@ TEST_F(ReaderTest, RunAfterTheImageIsRewrittenInPlaceTakesNoOtherSectorsBytes) {
             Bytes(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(got.size())),
             got))
             << file.name;
+        // Each run reads the file as it is now: every sector is there, so the run is whole.
+        EXPECT_EQ(got.size(), static_cast<std::size_t>(file.length)) << file.name;
     }
 }
 
