@@ -14,6 +14,11 @@ int ReadStream(std::FILE* file, std::vector<std::uint8_t>& bytes) {
         // One byte past the limit is asked for, so that a stream of exactly the limit passes.
         const std::size_t room =
             std::min(kChunk, static_cast<std::size_t>(kMaxStreamBytes) + 1 - at);
+        if (bytes.capacity() < at + room) {
+            // Doubling, but never past the limit: a stream of 128 MiB holds no more than that.
+            bytes.reserve(std::min(std::max(2 * bytes.capacity(), at + room),
+                                   static_cast<std::size_t>(kMaxStreamBytes) + 1));
+        }
         bytes.resize(at + room);
         errno = 0;
         const std::size_t read = std::fread(bytes.data() + at, 1, room, file);
