@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -137,7 +138,16 @@ bool Output::Finish() {
 }
 
 Output& StandardOutput() {
-    static Output out(stdout);
+    static Output out([] {
+        // Windows' C runtime leaves every character device unbuffered, the null device too, as
+        // if it were a console; the programs write in many small pieces, and a report sent to
+        // NUL took a hundred times as long as to a file. What is no console is buffered as a
+        // file is, everywhere.
+        if (!IsConsole(stdout)) {
+            std::setvbuf(stdout, nullptr, _IOFBF, std::size_t{1} << 16);
+        }
+        return stdout;
+    }());
     return out;
 }
 

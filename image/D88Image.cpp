@@ -1,12 +1,11 @@
 // The image container: opening and closing the file, the disk index and the disk selection.
 #include "D88Image.h"
 
-#include "ImageFile.h"
-
+#include <cerrno>
 #include <cstdint>
 
 D88Image::D88Image()
-    : m_file(nullptr), m_currentDisk(-1), m_diskCount(0), m_firstSector(1), m_lastSector(16),
+    : m_readError(0), m_currentDisk(-1), m_diskCount(0), m_firstSector(1), m_lastSector(16),
       m_diskOffsets(), m_diskSize(0), m_diskOffset(0), m_trackOffsets(), m_mediaType(-1), m_name() {
 }
 
@@ -15,11 +14,10 @@ D88Image::~D88Image() {
 }
 
 void D88Image::Close() {
-    if (m_file != nullptr) {
-        std::fclose(m_file);
-    }
-    m_file = nullptr;
+    m_source.Close();
+    m_openFailedReading = false;
     m_blocks.Reset(nullptr);
+    m_readError = 0;
     m_diskCount = 0;
     m_currentDisk = -1;
     m_mediaType = -1;
@@ -34,13 +32,34 @@ bool D88Image::Open(const char* path) {
     if (path == nullptr) {
         return true;
     }
-    // A pipe or a terminal is refused here: every read below starts with a seek. errno tells
-    // the caller why.
-    m_file = OpenImageFile(path);
-    if (m_file == nullptr) {
+    // A pipe or a terminal is refused here: every read below is positioned. errno tells the
+    // caller why.
+    if (!m_source.OpenFile(path)) {
+        m_openFailedReading = m_source.IsReadFailure();
         return false;
     }
-    m_blocks.Reset(m_file);
+    IndexDisks();
+    // A file whose first header cannot be read, where it holds one, cannot be read at all: that
+    // is no image without disks.
+    if (m_diskCount == 0 && m_readError != 0) {
+        const int error = m_readError;
+        Close();
+        m_openFailedReading = true;
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+bool D88Image::OpenMemory(const std::uint8_t* bytes, std::int64_t size) {
+    Close();
+    m_source.OpenMemory(bytes, size);
+    IndexDisks();
+    return true;
+}
+
+void D88Image::IndexDisks() {
+    m_blocks.Reset(&m_source);
     // Disk sizes are not checked against the file: the next header is simply looked for where
     // the previous size points. A size of 0 repeats the same disk up to the limit. A negative
     // size is damage and ends the index after its disk: it would lead back to earlier disks and
@@ -60,11 +79,11 @@ bool D88Image::Open(const char* path) {
         }
         offset += size;
     }
-    return true;
+    m_readError = m_blocks.GetReadError();
 }
 
 bool D88Image::SelectDisk(std::int32_t index) {
-    if (m_file == nullptr) {
+    if (!m_source.IsOpen()) {
         return false;
     }
     m_diskOffset = -1;
@@ -80,9 +99,12 @@ bool D88Image::SelectDisk(std::int32_t index) {
     // The header was complete when Open indexed it, but the file may have been cut short since;
     // a header that no longer reads in full selects nothing rather than half a disk. So the
     // blocks read before are read again.
-    m_blocks.Reset(m_file);
+    m_blocks.Forget();
     d88::DiskHeader header;
     if (!m_blocks.Read(m_diskOffsets[index], header.bytes, d88::kDiskHeaderSize)) {
+        if (m_readError == 0) {
+            m_readError = m_blocks.GetReadError();
+        }
         return false;
     }
     m_diskOffset = m_diskOffsets[index];

@@ -1,7 +1,5 @@
 #include "D88Plausibility.h"
 
-#include "ImageFile.h"
-
 #include <cstdio>
 
 namespace d88 {
@@ -184,10 +182,10 @@ const char* HeaderTestKey(HeaderTest test) {
     return "write-protect";
 }
 
-bool JudgeImageFile(std::FILE* file, HeaderPlausibility& judged) {
-    const std::int64_t length = GetImageFileLength(file);
+bool JudgeImage(D88Image& image, HeaderPlausibility& judged) {
+    const std::int64_t length = image.GetImageLength();
     DiskHeader header;
-    if (length < kDiskHeaderSize || !ReadImageFileAt(file, 0, header.bytes, sizeof header.bytes)) {
+    if (length < kDiskHeaderSize || !image.ReadBytes(0, header.bytes, kDiskHeaderSize)) {
         return false;
     }
     judged = JudgeFirstDiskHeader(header.bytes, length);

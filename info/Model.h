@@ -44,6 +44,10 @@ struct ListedAt {
     std::int32_t sector;
 };
 
+// The most sector records one report lists, all its disks' tracks together: a real image has
+// some 5,000, a crafted one could have 2.7 million.
+constexpr std::int32_t kMaxReportRecords = 65536;
+
 struct TrackIds {
     std::int32_t track;
     // The last track this entry stands for: consecutive tracks that start at the same record
@@ -51,6 +55,7 @@ struct TrackIds {
     std::int32_t lastTrack;
     std::vector<std::uint8_t> ids; // C, H, R, N of each listed sector, in stored order
     bool cut;                      // more sectors follow than are listed
+    bool reportFull;               // with cut: the report had listed kMaxReportRecords already
     // The listing stops before the next record, which an earlier listing holds: tracks that
     // start at one place, or run into one another, are listed once. With no ids and sector 0,
     // the track is that one.

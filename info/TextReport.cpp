@@ -199,7 +199,10 @@ void WriteTrack(std::int32_t disk, const TrackIds& track, Lines& out) {
             out.Put(')');
         }
     }
-    if (track.cut) {
+    if (track.reportFull) {
+        out.Printf(" (listing cut after %d: a report lists at most %d sectors)", count,
+                   kMaxReportRecords);
+    } else if (track.cut) {
         out.Printf(" (listing cut after %d: the sector counts never end the track)", count);
     } else if (track.stopped) {
         out.Printf(" (listing stopped after %d: the next sector is disk %d track %d's sector %d, "

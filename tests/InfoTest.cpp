@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <sstream>
 
 using namespace testsupport;
 using d88w::Disk;
@@ -245,6 +246,56 @@ TEST_F(InfoTest, AFileIsAsLongAsItsReadsGo) {
     EXPECT_EQ(Text(memory.err), "d88info: cannot read '/proc/self/mem': Input/output error\n");
 }
 
+// A report lists at most 65,536 sector records, whatever the image holds: the track where the
+// limit is met says its listing is cut, and so does every track after it, with no IDs.
+TEST_F(InfoTest, TrackListingIsBoundedByTheReport) {
+    constexpr int kPerTrack = 250;
+    Disk disk;
+    for (int track = 0; track < 164; ++track) {
+        std::vector<d88w::Sector> sectors;
+        for (int r = 0; r < kPerTrack; ++r) {
+            sectors.push_back(MakeSector(track, r, 0));
+        }
+        disk.tracks[track] = d88w::Track{sectors};
+    }
+    // Two disks of 41,000 records each: the limit falls in the second disk's track 98, after 36
+    // of its records (65,536 = 41,000 + 98 * 250 + 36).
+    const std::string image = m_images.Write("many.d88", d88w::WriteImage({disk, disk}));
+    const RunResult text = RunInfo({"--tracks", image}, m_work.Path().string());
+    ASSERT_EQ(text.status, 0) << Text(text.err);
+    const std::string out = Text(text.out);
+    long listed = 0;
+    int cutTracks = 0;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t track = line.find(": track ");
+        const std::size_t count = line.find(": ", track + 8);
+        if (line.rfind("disk ", 0) != 0 || track == std::string::npos ||
+            line.find(" sectors:") == std::string::npos || count == std::string::npos) {
+            continue;
+        }
+        const bool more = line.compare(count + 2, 10, "more than ") == 0;
+        listed += std::stol(line.substr(count + 2 + (more ? 10 : 0)));
+        cutTracks += line.find(" (listing cut after ") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(listed, 65536);
+    EXPECT_EQ(cutTracks, 164 - 98);
+    EXPECT_NE(out.find("disk 1: track 98: more than 36 sectors: 0 1 2 "), std::string::npos);
+    EXPECT_NE(out.find(" 35 (listing cut after 36: a report lists at most 65536 sectors)\ndisk 1: "
+                       "track 99: more than 0 sectors: (listing cut after 0: a report lists at "
+                       "most 65536 sectors)\n"),
+              std::string::npos);
+    // JSON lists the same, each of those tracks cut.
+    const RunResult json = RunInfo({"--tracks", "--json", image}, m_work.Path().string());
+    const std::string document = Text(json.out);
+    std::size_t cutInJson = 0;
+    for (std::size_t at = document.find("\"cut\": true"); at != std::string::npos;
+         at = document.find("\"cut\": true", at + 1)) {
+        ++cutInJson;
+    }
+    EXPECT_EQ(cutInJson, static_cast<std::size_t>(164 - 98));
+}
+
 TEST_F(InfoTest, TracksListStoredIdsWithUnexpectedValues) {
     Disk disk;
     disk.tracks[3] = d88w::Track{};
@@ -332,13 +383,6 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     "d88info: cannot open 'a.d88': No such file or directory\n"
                     "d88info: cannot open 'b.d88': No such file or directory\n"},
-        CommandCase{"standard input",
-                    {"-"},
-                    1,
-                    false,
-                    "d88info: '-': standard input is not read, an image must be a file that can "
-                    "be positioned (a file named so: ./-)\nTry 'd88info --help' for more "
-                    "information.\n"},
         CommandCase{"unknown option",
                     {"--bogus", "a.d88"},
                     1,
@@ -595,4 +639,15 @@ TEST_F(InfoTest, ReportOutgrowingAMemoryLimitIsSaid) {
             EXPECT_EQ(Text(run.err), "");
         }
     }
+    // Standard input is held whole: 43 MB do not fit, which is said, and the run goes on. The
+    // check, which would hold the file too, reads it through the reader instead.
+    RunOptions input = options;
+    input.stdinPath = image;
+    const RunResult stream = RunTool({"-s", "-", image}, m_work.Path().string(), input);
+    EXPECT_EQ(stream.status, 1);
+    EXPECT_EQ(Text(stream.err), "d88info: cannot report on '-': out of memory\n");
+    EXPECT_EQ(Text(stream.out).rfind(image + ": D88 image, 64 disks", 0), 0u) << Text(stream.out);
+    const RunResult checked = RunTool({"--check", image}, m_work.Path().string(), options);
+    EXPECT_EQ(Text(checked.err), "");
+    EXPECT_NE(Text(checked.out).find("disks: 64\n"), std::string::npos);
 }

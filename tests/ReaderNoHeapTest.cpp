@@ -26,6 +26,9 @@ void operator delete(void* p, std::size_t) noexcept {
 
 using namespace testsupport;
 
+// Its blocks and tables, held in the object: small enough for any stack or static.
+static_assert(sizeof(D88Image) < 80 * 1024, "a D88Image stays under 80 KiB");
+
 TEST_F(ReaderTest, MakesNoHeapAllocation) {
     d88w::Disk disk = d88w::CompactSetDisk('A');
     for (auto& sector : disk.tracks[73]->sectors) {
@@ -44,7 +47,14 @@ TEST_F(ReaderTest, MakesNoHeapAllocation) {
         image.ReadSector(73, 36, 1, 16, 1, buffer, 256);
         image.ReadSector(73, 37, 0, 99, 1, buffer, 256);
         image.ReadTrackIds(73, buffer, sizeof buffer);
+        RunSector found[4];
+        std::int32_t count = 0;
+        image.ReadRun(73, d88::SectorId{36, 1, 14, 1}, buffer, 1024, found, 4, count);
+        image.ReadBytes(0, buffer, sizeof buffer);
     }
+    // Bytes in memory are borrowed, not copied.
+    ASSERT_TRUE(image.OpenMemory(buffer, sizeof buffer));
+    image.SelectDisk(0);
     ASSERT_TRUE(image.Open(nullptr));
     EXPECT_EQ(g_allocations.load(), before);
 }

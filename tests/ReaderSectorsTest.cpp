@@ -654,5 +654,97 @@ TEST_F(ReaderTest, RunAfterTheImageIsRewrittenInPlaceTakesNoOtherSectorsBytes) {
             Bytes(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(got.size())),
             got))
             << file.name;
+        // Each run reads the file as it is now: every sector is there, so the run is whole.
+        EXPECT_EQ(got.size(), static_cast<std::size_t>(file.length)) << file.name;
     }
 }
+
+namespace {
+
+// Why a run of track 0's R 7 ends, on a track the case builds (after the image's bytes are cut
+// to `keep`, unless it is 0).
+struct StopCase {
+    const char* name;
+    int records;    // headers in track 0 (0: the track is absent)
+    int wantedAt;   // the position of R 7, or -1
+    int count;      // the count every header states
+    int dataSize;   // R 7's stored data size
+    int cutBytes;   // bytes cut off the end of the image (track 5, 272 bytes, is last)
+    std::int32_t n; // the size code asked for
+    bool select;    // the disk is selected
+    RunStop stop;
+    std::int32_t delivered;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RunStopTest : public ReaderTest, public ::testing::WithParamInterface<StopCase> {};
+
+} // namespace
+
+TEST_P(RunStopTest, SaysWhyTheRunEnded) {
+    const StopCase& s = GetParam();
+    Disk disk;
+    if (s.records > 0) {
+        std::vector<Sector> sectors;
+        for (int i = 0; i < s.records; ++i) {
+            Sector sector = MakeSector(0, i == s.wantedAt ? 7 : 200, 0);
+            sector.count = static_cast<std::uint16_t>(s.count);
+            if (i == s.wantedAt) {
+                sector.data = PatternData(0, 7, s.dataSize);
+            }
+            sectors.push_back(sector);
+        }
+        disk = DiskWithTrack(0, sectors);
+    }
+    disk.tracks[5] = d88w::Track{{MakeSector(5, 1, 256)}}; // keeps the disk header's size apart
+    Bytes bytes = d88w::WriteImage({disk});
+    if (s.records > 0 && s.wantedAt < 0 && s.cutBytes > 0) {
+        // No R 7: the image ends inside the track's last header.
+        bytes.resize(d88w::kHeaderSize + static_cast<std::size_t>(s.records - 1) * 16 + 8);
+    } else {
+        bytes.resize(bytes.size() - static_cast<std::size_t>(s.cutBytes));
+    }
+    OpenBytes(bytes);
+    if (s.select) {
+        ASSERT_TRUE(m_image.SelectDisk(0));
+    }
+    std::uint8_t buffer[256];
+    RunSector found[2];
+    std::int32_t count = 0;
+    const RunResult run =
+        m_image.ReadRun(0, d88::SectorId{0, 0, 7, s.n}, buffer, 256, found, 2, count);
+    EXPECT_EQ(run.stop, s.stop);
+    EXPECT_EQ(run.delivered, s.delivered);
+    EXPECT_EQ(m_image.GetReadError(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, RunStopTest,
+    ::testing::Values(
+        StopCase{"delivered", 3, 1, 3, 256, 0, 1, true, RunStop::Delivered, 256},
+        StopCase{"no disk selected", 3, 1, 3, 256, 0, 1, false, RunStop::NoDisk, 0},
+        StopCase{"track absent", 0, -1, 0, 0, 0, 1, true, RunStop::NoTrack, 0},
+        StopCase{"not found by the count stop", 3, -1, 3, 0, 0, 1, true, RunStop::NotFound, 0},
+        StopCase{"not found within the limit", 300, 256, 0xFFFF, 256, 0, 1, true,
+                 RunStop::HeaderLimit, 0},
+        StopCase{"a header cut off", 3, -1, 0xFFFF, 0, 1, 1, true, RunStop::HeaderCut, 0},
+        StopCase{"data cut off", 1, 0, 1, 256, 272 + 1, 1, true, RunStop::DataCut, 0},
+        // R 7 stores no data and is the track's last header: the image ends one byte short of
+        // its end, and no byte past the file completes it.
+        StopCase{"its header cut off by one byte", 3, 2, 3, 0, 272 + 1, 1, true, RunStop::HeaderCut,
+                 0},
+        StopCase{"data short", 3, 1, 3, 128, 0, 1, true, RunStop::DataShort, 0},
+        StopCase{"size code -1", 0, -1, 0, 0, 0, -1, true, RunStop::NotFound, 0},
+        StopCase{"size code 24", 0, -1, 0, 0, 0, 24, true, RunStop::NotFound, 0},
+        StopCase{"size code below every other", 0, -1, 0, 0, 0, INT32_MIN, true, RunStop::NotFound,
+                 0}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name) {
+            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        }
+        return name;
+    });

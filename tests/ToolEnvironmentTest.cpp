@@ -143,6 +143,16 @@ INSTANTIATE_TEST_SUITE_P(
                       return input;
                   },
                   false},
+        // It opens and positions, and every read fails (EIO), as on a failing medium: an image
+        // whose first header cannot be read cannot be opened, never an image without the set.
+        InputCase{"file whose reads fail", &kPosixPath,
+                  [](const ScratchDir&, const Bytes&) {
+                      Input input;
+                      input.arg = "/proc/self/mem";
+                      input.err = ConsoleLines({kOpenFailed});
+                      return input;
+                  },
+                  false},
         InputCase{"stdin with a file behind", &kPosixPath,
                   [](const ScratchDir& images, const Bytes& image) {
                       Input input;
@@ -151,6 +161,18 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   true}),
     [](const auto& info) { return CaseName(info.param.what); });
+
+// d88cut's one argument is a path: "-" is the file of that name, not standard input.
+TEST_F(ToolTest, ImageNamedDashIsThatFile) {
+    const Disk diskA = d88w::CompactSetDisk('A');
+    m_work.Write("-", d88w::WriteImage({diskA}));
+    RunOptions options;
+    options.stdinPipe = Bytes{};
+    const RunResult run = RunTool({"-"}, Work(), options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(BytesEqual(ConsoleLines(kDiskALines), run.out));
+    ExpectSetFiles(diskA);
+}
 
 // A standard input closed when the run starts (`<&-`) is no image: /dev/stdin then names what
 // stands in for the descriptor, which must not read as an empty image, a success with nothing

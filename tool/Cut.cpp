@@ -52,8 +52,11 @@ int CutDiskSet(const char* path) {
             break;
         }
     }
-    if (!walk.recognised) {
-        SayNoSetDisk(path, g_image.GetFile());
+    const int readError = g_image.GetReadError();
+    if (readError != 0) {
+        SayReadFailed(path, readError);
+    } else if (!walk.recognised) {
+        SayNoSetDisk(path, g_image);
     }
     SayFilesWritten(walk.written, walk.tried);
     return 0;
@@ -176,7 +179,8 @@ bool WriteAndClose(const std::uint8_t* data, std::size_t size, int& error) {
 bool WriteWholeFile(const char* name, const std::uint8_t* data, std::int32_t length) {
     // The image given as an output name, or a link to it there: the rename would take the name
     // from the disks still being read, often their only copy.
-    if (IsOpenFile(name, g_image.GetFile())) {
+    FileIdentity image{};
+    if (g_image.Identify(image) && IsOpenFile(name, image)) {
         char report[kReportSize];
         std::snprintf(report, sizeof report, kOutputIsImageFormat, name);
         SayNotWritten(name, report);

@@ -10,11 +10,19 @@
 #include <cstdio>
 #include <string>
 
+namespace {
+
+// A script reading a line in a pipe gets the path's own bytes back, whatever its character set; a
+// person at a terminal gets it readable.
+std::string ShownPath(const char* path) {
+    return StandardError().IsConsole() ? QuotePath(path) : EscapeText(path, TextKind::Bytes);
+}
+
+} // namespace
+
 void SayWhyOpenFailed(const char* path, int error) {
     Output& err = StandardError();
-    // A script reading the line below in a pipe gets the path's own bytes back, whatever its
-    // character set; a person at a terminal gets it readable.
-    const std::string shown = err.IsConsole() ? QuotePath(path) : EscapeText(path, TextKind::Bytes);
+    const std::string shown = ShownPath(path);
     if (error == ESPIPE) {
         err.Printf(kCannotPositionFormat, shown.c_str(), Reason(error));
     } else if (err.IsConsole()) {
@@ -28,15 +36,15 @@ namespace {
 // words for a person; nullptr when it does not. A raw sector dump or an archive given by mistake
 // is the usual case: its first disk header fails the format's tests (d88info lists them). Read
 // from the file the walk read, whatever its path names by now.
-const char* WhyNoSetDisk(std::FILE* image) {
+const char* WhyNoSetDisk(D88Image& image) {
     d88::HeaderPlausibility judged{};
-    const bool notD88 = image != nullptr && d88::JudgeImageFile(image, judged) && !judged.IsD88();
+    const bool notD88 = d88::JudgeImage(image, judged) && !judged.IsD88();
     return notD88 ? "not a D88 image" : nullptr;
 }
 
 } // namespace
 
-void SayNoSetDisk(const char* path, std::FILE* image) {
+void SayNoSetDisk(const char* path, D88Image& image) {
     Output& err = StandardError();
     if (!err.IsConsole()) {
         return;
@@ -47,6 +55,10 @@ void SayNoSetDisk(const char* path, std::FILE* image) {
     // (`--json`, `-t`).
     const std::string suggested = QuoteForShell(path[0] == '-' ? std::string("./") + path : path);
     err.Printf(kNoSetDiskFormat, QuotePath(path).c_str(), reason.c_str(), suggested.c_str());
+}
+
+void SayReadFailed(const char* path, int error) {
+    StandardError().Printf(kReadFailedFormat, ShownPath(path).c_str(), Reason(error));
 }
 
 void SayNotWritten(const char* name, const char* report) {
