@@ -80,14 +80,12 @@ IdFailure WhyIdUnreadable(D88Image& image, std::int32_t& stored) {
 }
 
 std::vector<FileInfo> GatherDiskAFiles(D88Image& image) {
-    DiskAFile files[kDiskAFileCount];
-    ListDiskAFiles(files);
     std::vector<FileInfo> infos;
-    for (const DiskAFile& file : files) {
+    for (const DiskAFile& file : kDiskAFiles) {
         FileInfo info;
         info.name = file.name;
         info.length = file.length;
-        info.wanted = file.skip + file.length;
+        info.wanted = file.length;
         info.readable =
             ReadRun(image, file.track, file.c, file.h, file.r, file.n, info.wanted, info.flags);
         info.result = info.readable == info.wanted ? FileResult::Cut
