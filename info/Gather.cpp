@@ -42,8 +42,8 @@ std::int32_t ReadRun(D88Image& image, std::int32_t track, std::int32_t c, std::i
         const RunSector& sector = g_runSectors[i];
         const SectorFlag flag{sector.track,
                               sector.r,
-                              sector.header.bytes[d88::kStatusOffset],
-                              sector.header.bytes[d88::kDeletedOffset],
+                              sector.header.GetStatus(),
+                              sector.header.GetDeletedMark(),
                               sector.header.GetDataSize(),
                               nominal};
         if (flag.status != 0 || flag.deleted != 0 || flag.dataSize != nominal) {

@@ -1,25 +1,8 @@
 #include "Model.h"
 
-#include <cstdio>
+#include "D88Format.h"
 
-const char* StatusName(std::int32_t status) {
-    switch (status) {
-    case 0x00:
-        return "normal";
-    case 0x10:
-        return "deleted data";
-    case 0xA0:
-        return "ID CRC error";
-    case 0xB0:
-        return "data CRC error";
-    case 0xE0:
-        return "no address mark";
-    case 0xF0:
-        return "no data mark";
-    default:
-        return nullptr;
-    }
-}
+#include <cstdio>
 
 std::string FlagText(const SectorFlag& flag) {
     std::string text;
@@ -28,7 +11,7 @@ std::string FlagText(const SectorFlag& flag) {
     };
     char number[64];
     if (flag.status != 0) {
-        const char* name = StatusName(flag.status);
+        const char* name = d88::StatusName(flag.status);
         std::snprintf(number, sizeof number, "status 0x%02X", flag.status);
         add(name != nullptr ? name : number);
     }

@@ -122,9 +122,6 @@ struct ImageReport {
     CheckResult check;
 };
 
-// "data CRC error" and the other status codes D88 writers take from the PC-98 BIOS, or nullptr
-// for a code without a name.
-const char* StatusName(std::int32_t status);
 // What a flagged sector's header says, in words: "data CRC error", "deleted mark", ...; both
 // renderings show it.
 std::string FlagText(const SectorFlag& flag);

@@ -2,7 +2,6 @@
 
 #include "Check.h"
 #include "D88Format.h"
-#include "D88Plausibility.h"
 #include "DiskSet.h"
 #include "Escape.h"
 #include "ShiftJis.h"
@@ -179,8 +178,8 @@ void WriteTrack(std::int32_t disk, const TrackIds& track, Lines& out) {
         const std::uint8_t* id = track.ids.data() + d88::kIdSize * i;
         out.Printf(" %d", id[d88::kIdROffset]);
         // C, H and N only where they are not the ones the track index implies.
-        const bool otherC = id[d88::kIdCOffset] != track.track / 2;
-        const bool otherH = id[d88::kIdHOffset] != track.track % 2;
+        const bool otherC = id[d88::kIdCOffset] != d88::TrackCylinder(track.track);
+        const bool otherH = id[d88::kIdHOffset] != d88::TrackHead(track.track);
         const bool otherN = id[d88::kIdNOffset] != 1;
         if (otherC || otherH || otherN) {
             const char* space = "";

@@ -485,9 +485,9 @@ TEST_F(ReaderTest, SectorHeaderIsHandedOutWholeForTheSectorReadSectorFinds) {
     EXPECT_TRUE(BytesEqual(Bytes(written.begin() + static_cast<std::ptrdiff_t>(at),
                                  written.begin() + static_cast<std::ptrdiff_t>(at + 16)),
                            Bytes(header.bytes, header.bytes + 16)));
-    EXPECT_EQ(header.bytes[d88::kDensityOffset], 0x40);
-    EXPECT_EQ(header.bytes[d88::kDeletedOffset], 0x10);
-    EXPECT_EQ(header.bytes[d88::kStatusOffset], 0xB0);
+    EXPECT_EQ(header.GetDensity(), 0x40);
+    EXPECT_EQ(header.GetDeletedMark(), 0x10);
+    EXPECT_EQ(header.GetStatus(), 0xB0);
     EXPECT_EQ(header.GetDataSize(), 128);
 
     std::uint8_t buffer[256];
@@ -607,7 +607,7 @@ TEST_F(ReaderTest, RunSaysWhichSectorsItFound) {
         EXPECT_EQ(found[i].r, i + 1);
         EXPECT_EQ(found[i].header.GetId().r, i + 1);
     }
-    EXPECT_EQ(found[2].header.bytes[d88::kStatusOffset], 0xB0);
+    EXPECT_EQ(found[2].header.GetStatus(), 0xB0);
     EXPECT_EQ(found[4].header.GetDataSize(), 128);
     // No more are written than there is room for; the bytes delivered stay the same.
     EXPECT_EQ(m_image.ReadSectors(72, 36, 0, 1, 1, buffer, sizeof buffer, found, 2, count),

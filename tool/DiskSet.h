@@ -13,8 +13,8 @@
 // sectors of 256 bytes (track 79, C 39, H 1, R 16, N 1). Its first two bytes are "D" and the
 // letter of the disk in the set.
 constexpr std::int32_t kIdSectorTrack = 79;
-constexpr std::int32_t kIdSectorCylinder = 39;
-constexpr std::int32_t kIdSectorHead = 1;
+constexpr std::int32_t kIdSectorCylinder = d88::TrackCylinder(kIdSectorTrack);
+constexpr std::int32_t kIdSectorHead = d88::TrackHead(kIdSectorTrack);
 constexpr std::int32_t kIdSectorRecord = 16;
 constexpr std::int32_t kIdSectorSizeCode = 1;
 constexpr std::int32_t kIdSectorLength = 256;
@@ -73,8 +73,13 @@ constexpr int CountMusRows() {
 }
 
 constexpr DiskAFile FileOfRow(const char* name, const MusRow& row) {
-    DiskAFile file{
-        {}, row.track, row.track / 2, row.track % 2, row.firstSector, kDiskASizeCode, row.length};
+    DiskAFile file{{},
+                   row.track,
+                   d88::TrackCylinder(row.track),
+                   d88::TrackHead(row.track),
+                   row.firstSector,
+                   kDiskASizeCode,
+                   row.length};
     for (int i = 0; name[i] != 0; ++i) {
         file.name[i] = name[i];
     }
