@@ -1,6 +1,7 @@
 #include "Output.h"
 
 #include "Console.h"
+#include "Format.h"
 #include "Reason.h"
 #include "Utf8.h"
 
@@ -87,29 +88,16 @@ void Output::Printf(const char* format, ...) {
         return;
     }
     // Formatted first, then written as any other text, so that a console gets it by one path.
-    char small[256];
     std::va_list args;
     va_start(args, format);
-    std::va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(small, sizeof small, format, args);
+    const bool formatted = FormatV(m_formatted, format, args);
     va_end(args);
-    if (length < 0) {
-        va_end(again);
+    if (!formatted) {
         errno = EINVAL;
         Fail();
         return;
     }
-    const auto size = static_cast<std::size_t>(length);
-    if (size < sizeof small) {
-        va_end(again);
-        Write(small, size);
-        return;
-    }
-    std::string large(size + 1, '\0');
-    std::vsnprintf(&large[0], large.size(), format, again);
-    va_end(again);
-    Write(large.data(), size);
+    Write(m_formatted.data(), m_formatted.size());
 }
 
 void Output::Flush() {

@@ -64,6 +64,7 @@ private:
     // At a console: the first bytes of a UTF-8 sequence that the end of the last write cut off,
     // shown with the rest of it.
     std::string m_pending;
+    std::string m_formatted; // Printf's text, its room kept from one call to the next
 };
 
 // The programs' standard output and standard error.

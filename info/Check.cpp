@@ -5,6 +5,7 @@
 #include "Check.h"
 
 #include "D88Plausibility.h"
+#include "Format.h"
 #include "ImageFile.h"
 
 #include <algorithm>
@@ -142,12 +143,13 @@ void Checker::Add(bool anomaly, const char* kind, std::int32_t track, std::int32
         ++m_result.unlisted;
         return;
     }
-    char text[256];
+    std::string text;
     std::va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    FormatV(text, format, args);
     va_end(args);
-    m_result.findings.push_back(Finding{anomaly, kind, m_disk, track, position, r, text});
+    m_result.findings.push_back(
+        Finding{anomaly, kind, m_disk, track, position, r, std::move(text)});
 }
 
 void Checker::CheckHeaderFields(const d88::DiskHeader& header, std::int64_t offset) {

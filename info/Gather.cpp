@@ -132,19 +132,9 @@ void AddUncutFiles(const ImageReport& report, CheckResult& check) {
             if (file.result == FileResult::Cut) {
                 continue;
             }
-            char text[160];
-            if (file.result == FileResult::Short) {
-                std::snprintf(text, sizeof text,
-                              "Disk A file %s not cut in full: only %d of %d bytes readable",
-                              file.name.c_str(), file.readable, file.wanted);
-            } else {
-                std::snprintf(text, sizeof text,
-                              "Disk A file %s not cut in full: its first sector (track %d C %d "
-                              "H %d R %d) unreadable",
-                              file.name.c_str(), file.track, file.c, file.h, file.r);
-            }
             check.findings.push_back(
-                Finding{true, "disk-a-file-not-cut", disk.index, -1, -1, -1, text});
+                Finding{true, "disk-a-file-not-cut", disk.index, -1, -1, -1,
+                        "Disk A file " + file.name + " not cut in full: " + ShortfallText(file)});
             ++check.anomalies;
         }
     }

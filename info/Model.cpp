@@ -1,8 +1,22 @@
 #include "Model.h"
 
 #include "D88Format.h"
+#include "Format.h"
 
 #include <cstdio>
+
+std::string ShortfallText(const FileInfo& file) {
+    switch (file.result) {
+    case FileResult::Short:
+        return Format("only %d of %d bytes readable", file.readable, file.wanted);
+    case FileResult::FirstSectorUnreadable:
+        return Format("first sector unreadable (track %d C %d H %d R %d)", file.track, file.c,
+                      file.h, file.r);
+    case FileResult::Cut:
+        break;
+    }
+    return std::string();
+}
 
 std::string FlagText(const SectorFlag& flag) {
     std::string text;

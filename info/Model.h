@@ -122,6 +122,10 @@ struct ImageReport {
     CheckResult check;
 };
 
+// Why a file of Disk A is not cut in full, in the words every rendering and the check use:
+// "only 3584 of 4608 bytes readable" or "first sector unreadable (track 72 C 36 H 0 R 5)";
+// empty for a file that is cut.
+std::string ShortfallText(const FileInfo& file);
 // What a flagged sector's header says, in words: "data CRC error", "deleted mark", ...; both
 // renderings show it.
 std::string FlagText(const SectorFlag& flag);

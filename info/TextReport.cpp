@@ -4,10 +4,10 @@
 #include "D88Format.h"
 #include "DiskSet.h"
 #include "Escape.h"
+#include "Format.h"
 #include "ShiftJis.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -32,16 +32,9 @@ public:
     Printf(const char* format, ...) {
         std::va_list args;
         va_start(args, format);
-        std::va_list again;
-        va_copy(again, args);
-        const int length = std::vsnprintf(nullptr, 0, format, args);
+        FormatV(m_formatted, format, args);
         va_end(args);
-        if (length > 0) {
-            std::string text(static_cast<std::size_t>(length) + 1, '\0');
-            std::vsnprintf(&text[0], text.size(), format, again);
-            Add(text.data(), static_cast<std::size_t>(length));
-        }
-        va_end(again);
+        Add(m_formatted.data(), m_formatted.size());
     }
 
 private:
@@ -64,6 +57,7 @@ private:
     Output& m_out;
     std::string m_prefix;
     std::string m_line;
+    std::string m_formatted; // Printf's text, its room kept from one call to the next
 };
 
 void WriteName(const std::string& name, Lines& out) {
@@ -110,11 +104,8 @@ void WriteFile(std::int32_t disk, const FileInfo& file, Lines& out) {
         out.Printf("cut, %d bytes\n", file.length);
         break;
     case FileResult::FirstSectorUnreadable:
-        out.Printf("not cut, first sector unreadable (track %d C %d H %d R %d)\n", file.track,
-                   file.c, file.h, file.r);
-        break;
     case FileResult::Short:
-        out.Printf("not cut, only %d of %d bytes readable\n", file.readable, file.wanted);
+        out.Put("not cut, " + ShortfallText(file) + "\n");
         break;
     }
     WriteFlags(disk, file.name.c_str(), file.flags, out);
@@ -251,12 +242,17 @@ std::string FindingPlace(const Finding& finding) {
     return place;
 }
 
+// "check: 2 anomalies, 1 note", the check's count in the report and the summary line.
+std::string CheckCounts(const CheckResult& check) {
+    return Format("check: %d anomal%s, %d note%s", check.anomalies,
+                  check.anomalies == 1 ? "y" : "ies", check.notes, check.notes == 1 ? "" : "s");
+}
+
 void WriteCheck(const CheckResult& check, Lines& out) {
     for (const Finding& finding : check.findings) {
         out.Printf("check: %s%s\n", FindingPlace(finding).c_str(), finding.text.c_str());
     }
-    out.Printf("check: %d anomal%s, %d note%s", check.anomalies, check.anomalies == 1 ? "y" : "ies",
-               check.notes, check.notes == 1 ? "" : "s");
+    out.Put(CheckCounts(check));
     if (check.unlisted > 0) {
         out.Printf(" (%d not listed: at most %d are listed a disk)", check.unlisted,
                    kMaxListedFindings);
@@ -329,15 +325,10 @@ void WriteSummaryLine(const ImageReport& report, Output& out) {
             }
             const char* next = " not cut in full: ";
             for (const FileInfo& file : disk.d88cut.files) {
-                if (file.result == FileResult::Short) {
-                    line.Printf("%s%s only %d of %d bytes readable", next, file.name.c_str(),
-                                file.readable, file.wanted);
-                } else if (file.result == FileResult::FirstSectorUnreadable) {
-                    line.Printf("%s%s first sector unreadable", next, file.name.c_str());
-                } else {
-                    continue;
+                if (file.result != FileResult::Cut) {
+                    line.Put(next + file.name + " " + ShortfallText(file));
+                    next = ", ";
                 }
-                next = ", ";
             }
             if (*next != ',') {
                 line.Put(" cut in full");
@@ -345,9 +336,7 @@ void WriteSummaryLine(const ImageReport& report, Output& out) {
         }
     }
     if (report.checked) {
-        const CheckResult& check = report.check;
-        line.Printf("; check: %d anomal%s, %d note%s", check.anomalies,
-                    check.anomalies == 1 ? "y" : "ies", check.notes, check.notes == 1 ? "" : "s");
+        line.Put("; " + CheckCounts(report.check));
     }
     line.Put('\n');
 }

@@ -248,12 +248,12 @@ INSTANTIATE_TEST_SUITE_P(
                              // and the files of Disk A read from the wrong places
                              "check: anomaly: disk 0: Disk A file DRIVER not cut in full: only "
                              "3072 of 3328 bytes readable\n"
-                             "check: anomaly: disk 0: Disk A file MUS00 not cut in full: its first "
-                             "sector (track 73 C 36 H 1 R 4) unreadable\n"
-                             "check: anomaly: disk 0: Disk A file MUS01 not cut in full: its first "
-                             "sector (track 74 C 37 H 0 R 6) unreadable\n"
-                             "check: anomaly: disk 0: Disk A file MUS02 not cut in full: its first "
-                             "sector (track 74 C 37 H 0 R 12) unreadable\n"
+                             "check: anomaly: disk 0: Disk A file MUS00 not cut in full: first "
+                             "sector unreadable (track 73 C 36 H 1 R 4)\n"
+                             "check: anomaly: disk 0: Disk A file MUS01 not cut in full: first "
+                             "sector unreadable (track 74 C 37 H 0 R 6)\n"
+                             "check: anomaly: disk 0: Disk A file MUS02 not cut in full: first "
+                             "sector unreadable (track 74 C 37 H 0 R 12)\n"
                              "check: 5 anomalies, 2 notes";
                   },
                   3},

@@ -79,6 +79,22 @@ TEST_F(InfoTest, ReportsEveryDiskAndAgreesWithD88cut) {
     EXPECT_EQ(expected, Text(info.out));
     EXPECT_TRUE(info.err.empty()) << Text(info.err);
 
+    // The summary line and the check say why in the report's words.
+    const RunResult summary = RunInfo({"-s", "--check", image}, m_work.Path().string());
+    EXPECT_NE(Text(summary.out)
+                  .find("; Disk A not cut in full: DRIVER first sector unreadable (track 72 C 36 H "
+                        "0 R 5), MUS00 only 3584 of 4608 bytes readable;"),
+              std::string::npos)
+        << Text(summary.out);
+    const RunResult checked = RunInfo({"--check", image}, m_work.Path().string());
+    for (const char* line :
+         {"check: anomaly: disk 0: Disk A file DRIVER not cut in full: first sector unreadable "
+          "(track 72 C 36 H 0 R 5)\n",
+          "check: anomaly: disk 0: Disk A file MUS00 not cut in full: only 3584 of 4608 bytes "
+          "readable\n"}) {
+        EXPECT_NE(Text(checked.out).find(line), std::string::npos) << line << Text(checked.out);
+    }
+
     // d88cut does what the report says: A, B and C recognised, MUS01 and MUS02 cut, the rest not.
     const RunResult cut = RunTool({image}, m_work.Path().string());
     const std::string out = Text(cut.out);
