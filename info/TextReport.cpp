@@ -140,6 +140,26 @@ void WriteVerdict(const DiskInfo& disk, Lines& out) {
     }
 }
 
+// A track's own size code: the N most of its listed sectors have, of those tied the one met
+// first. Formats other than the set's (PC-98 2HD: N 3 throughout) have their own, and only a
+// sector that differs from it is marked.
+std::int32_t TrackSizeCode(const TrackIds& track) {
+    std::int32_t counts[256] = {};
+    for (std::size_t at = d88::kIdNOffset; at < track.ids.size(); at += d88::kIdSize) {
+        ++counts[track.ids[at]];
+    }
+    if (track.ids.empty()) {
+        return kDiskASizeCode;
+    }
+    std::int32_t own = track.ids[d88::kIdNOffset];
+    for (std::size_t at = d88::kIdNOffset; at < track.ids.size(); at += d88::kIdSize) {
+        if (counts[track.ids[at]] > counts[own]) {
+            own = track.ids[at];
+        }
+    }
+    return own;
+}
+
 void WriteTrack(std::int32_t disk, const TrackIds& track, Lines& out) {
     const auto count = static_cast<std::int32_t>(track.ids.size() / d88::kIdSize);
     const ListedAt& at = track.listedAt;
@@ -158,20 +178,22 @@ void WriteTrack(std::int32_t disk, const TrackIds& track, Lines& out) {
         }
         return;
     }
-    if (track.cut || track.stopped) {
-        out.Printf("disk %d: track %d: more than %d sector%s:", disk, track.track, count,
-                   count == 1 ? "" : "s");
-    } else {
-        out.Printf("disk %d: track %d: %d sector%s:", disk, track.track, count,
-                   count == 1 ? "" : "s");
+    out.Printf("disk %d: track %d: %s%d sector%s", disk, track.track,
+               track.cut || track.stopped ? "more than " : "", count, count == 1 ? "" : "s");
+    // The set's 256-byte sectors go unsaid; another size is said once for the track.
+    const std::int32_t ownN = TrackSizeCode(track);
+    if (ownN != kDiskASizeCode) {
+        out.Printf(" of N %d", ownN);
     }
+    out.Put(':');
     for (std::int32_t i = 0; i < count; ++i) {
         const std::uint8_t* id = track.ids.data() + d88::kIdSize * i;
         out.Printf(" %d", id[d88::kIdROffset]);
-        // C, H and N only where they are not the ones the track index implies.
+        // C and H only where they are not the ones the track index implies, N where it is not
+        // the track's own.
         const bool otherC = id[d88::kIdCOffset] != d88::TrackCylinder(track.track);
         const bool otherH = id[d88::kIdHOffset] != d88::TrackHead(track.track);
-        const bool otherN = id[d88::kIdNOffset] != 1;
+        const bool otherN = id[d88::kIdNOffset] != ownN;
         if (otherC || otherH || otherN) {
             const char* space = "";
             out.Put('(');

@@ -290,6 +290,33 @@ TEST_F(InfoTest, TracksListStoredIdsWithUnexpectedValues) {
         << Text(info.out);
 }
 
+// A PC-98 2HD disk stores 8 sectors of 1024 bytes (N 3) a track: its line says the track's N
+// once, and a sector is marked only where its N differs from the track's own, the N most of its
+// sectors have (of two in equal number, the one met first).
+TEST_F(InfoTest, TracksMarkNWhereItDiffersFromTheTracksOwn) {
+    Disk disk;
+    disk.mediaType = 0x20;
+    for (int track = 0; track < 4; ++track) {
+        disk.tracks[track] = d88w::Track{};
+        for (int r = 1; r <= 8; ++r) {
+            disk.tracks[track]->sectors.push_back(MakeSector(track, r, 1024, 3));
+        }
+    }
+    disk.tracks[2]->sectors[4] = MakeSector(2, 5, 512, 2);
+    auto& mixed = disk.tracks[3]->sectors;
+    mixed = {MakeSector(3, 1, 512, 2), MakeSector(3, 2, 512, 2), MakeSector(3, 3, 256),
+             MakeSector(3, 4, 256)};
+    const RunResult info = RunInfo({"--tracks", Write({disk})}, m_work.Path().string());
+    EXPECT_EQ(info.status, 0);
+    EXPECT_NE(Text(info.out).find("disk 0: tracks:\n"
+                                  "disk 0: track 0: 8 sectors of N 3: 1 2 3 4 5 6 7 8\n"
+                                  "disk 0: track 1: 8 sectors of N 3: 1 2 3 4 5 6 7 8\n"
+                                  "disk 0: track 2: 8 sectors of N 3: 1 2 3 4 5(N 2) 6 7 8\n"
+                                  "disk 0: track 3: 4 sectors of N 2: 1 2 3(N 1) 4(N 1)\n"),
+              std::string::npos)
+        << Text(info.out);
+}
+
 // Tracks that start at one place or run into one another are listed once; each other one says
 // where its records were listed.
 TEST_F(InfoTest, TracksThatMeetAreListedOnce) {
@@ -503,7 +530,7 @@ TEST_F(InfoTest, TracksOfAHostileChainAreBounded) {
     EXPECT_LT(out.size(), 64u << 10) << "report of " << out.size() << " bytes";
     EXPECT_NE(out.find("disks: 64\n"), std::string::npos);
     const std::string cutNote = " (listing cut after 256: the sector counts never end the track)\n";
-    const std::size_t at = out.find("\ndisk 0: track 0: more than 256 sectors: ");
+    const std::size_t at = out.find("\ndisk 0: track 0: more than 256 sectors of N 0: ");
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(out.find(cutNote, at), out.find('\n', at + 1) - cutNote.size() + 1);
     for (const int track : {1, 163}) {
@@ -538,7 +565,7 @@ TEST_F(InfoTest, TracksOfDisksStartingAtOnePlaceAreBounded) {
         if (!json) {
             // Disk 0's track 0 reaches 44 records into each next disk (a disk is 704 bytes).
             for (const char* lines :
-                 {"disk 0: tracks:\ndisk 0: track 0: more than 256 sectors: ",
+                 {"disk 0: tracks:\ndisk 0: track 0: more than 256 sectors of N 0: ",
                   " (listing cut after 256: the sector counts never end the track)\ndisk 0: "
                   "tracks 1 to 163: as disk 0 track 0, which starts at the same place in the "
                   "file\ndisk 1: offset ",
@@ -546,7 +573,7 @@ TEST_F(InfoTest, TracksOfDisksStartingAtOnePlaceAreBounded) {
                   "44, listed there\n",
                   "disk 5: tracks:\ndisk 5: tracks 0 to 163: start at disk 0 track 0's sector "
                   "220, listed there\n",
-                  "disk 6: tracks:\ndisk 6: track 0: more than 256 sectors: "}) {
+                  "disk 6: tracks:\ndisk 6: track 0: more than 256 sectors of N 0: "}) {
                 EXPECT_NE(out.find(lines), std::string::npos) << lines;
             }
         }
