@@ -3,7 +3,6 @@
 #include "Console.h"
 #include "Format.h"
 #include "Reason.h"
-#include "Utf8.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -57,20 +56,9 @@ void Output::WriteText(const char* bytes, std::size_t size, TextKind kind) {
         }
         return;
     }
-    // A console converts whole characters: the system's text may come in pieces that cut one
-    // (a Put of each byte), so a sequence cut off at the end waits for the rest.
-    if (kind == TextKind::ShiftJis) {
-        Show(m_pending, TextKind::System); // cut off for good: shown as the bytes it is
-        m_pending.clear();
-        Show(std::string(bytes, size), kind);
-        return;
-    }
-    std::string text = m_pending;
-    text.append(bytes, size);
-    const std::size_t complete = Utf8CompleteLength(text);
-    m_pending.assign(text, complete, std::string::npos);
-    text.resize(complete);
-    Show(text, kind);
+    // A console converts whole characters, and every piece written is whole ones: a line, a
+    // name, a JSON string's character.
+    Show(std::string(bytes, size), kind);
 }
 
 void Output::Show(const std::string& text, TextKind kind) {
@@ -111,8 +99,6 @@ void Output::Flush() {
 }
 
 bool Output::Finish() {
-    Show(m_pending, TextKind::System);
-    m_pending.clear();
     if (Failed()) {
         return false;
     }
