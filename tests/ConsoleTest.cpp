@@ -458,9 +458,26 @@ INSTANTIATE_TEST_SUITE_P(
                                   0}),
     [](const auto& info) { return CaseName(info.param.what); });
 
+// What `sh -c COMMAND` writes to its standard output.
+Bytes ShellOutput(const std::string& command) {
+    Bytes out;
+    std::FILE* shell = ::popen(command.c_str(), "r");
+    if (shell == nullptr) {
+        ADD_FAILURE() << "cannot run sh -c " << command;
+        return out;
+    }
+    for (int ch; (ch = std::fgetc(shell)) != EOF;) {
+        out.push_back(static_cast<std::uint8_t>(ch));
+    }
+    EXPECT_EQ(::pclose(shell), 0) << command;
+    return out;
+}
+
 // The command the line suggests must work as typed, pasted into a shell: an image named like an
 // option of d88info, given relative, is suggested with ./ before it, which d88info then reads
-// as a path, and a quote in the name is quoted as the shell reads it back.
+// as a path; a quote in the name is quoted as the shell reads it back, and a byte escaped for
+// the terminal is made by the shell, so the command names the very file: run through sh -c,
+// with printf in d88info's place, it gives back the name's bytes.
 TEST_F(ToolTest, NoSetDiskSuggestsACommandThatReadsThePath) {
     if (ToolIsWindowsProgram()) {
         GTEST_SKIP() << kNoTerminal;
@@ -477,6 +494,19 @@ TEST_F(ToolTest, NoSetDiskSuggestsACommandThatReadsThePath) {
              SuggestCase{"it's $HOME.d88",
                          "d88cut: no disk of the set found in \"it's $HOME.d88\"; "
                          "d88info 'it'\\''s $HOME.d88' tells what it holds"},
+             SuggestCase{"a\x1B[2Jb\xFF\xFE.d88",
+                         "d88cut: no disk of the set found in 'a\\x1B[2Jb\\xFF\\xFE.d88'; d88info "
+                         "'a'\"$(printf '\\033')\"'[2Jb'\"$(printf '\\377\\376')\"'.d88' tells "
+                         "what it holds"},
+             // A name in Shift_JIS on a UTF-8 system: its lead bytes are no UTF-8, its trail
+             // bytes here ASCII letters.
+             SuggestCase{"\x83\x65\x83\x58\x83\x67",
+                         "d88cut: no disk of the set found in '\\x83e\\x83X\\x83g'; d88info "
+                         "\"$(printf '\\203')\"'e'\"$(printf '\\203')\"'X'\"$(printf '\\203')\"'g' "
+                         "tells what it holds"},
+             SuggestCase{"two\nlines\x01.d88",
+                         "d88cut: no disk of the set found in 'two\\x0Alines\\x01.d88'; d88info "
+                         "'two\nlines'\"$(printf '\\001')\"'.d88' tells what it holds"},
          }) {
         m_work.Write(c.name, d88w::WriteImage({d88w::FormattedDisk(40, 16)}));
         RunOptions options;
@@ -486,6 +516,16 @@ TEST_F(ToolTest, NoSetDiskSuggestsACommandThatReadsThePath) {
         const RunResult run = RunTool({c.name}, Work(), options);
         EXPECT_EQ(run.status, 0) << c.name;
         EXPECT_TRUE(BytesEqual(ConsoleLines({c.line}), run.err)) << Text(run.err);
+
+        const std::string line = Text(run.err);
+        const std::string before = "; d88info ";
+        const std::string after = " tells what it holds";
+        const std::size_t from = line.find(before);
+        const std::size_t to = line.rfind(after);
+        ASSERT_TRUE(from != std::string::npos && to != std::string::npos && from < to) << line;
+        const std::string suggested = line.substr(from + before.size(), to - from - before.size());
+        const std::string named = c.name[0] == '-' ? "./" + c.name : c.name;
+        EXPECT_TRUE(BytesEqual(ToBytes(named), ShellOutput("printf %s " + suggested))) << suggested;
     }
 }
 
