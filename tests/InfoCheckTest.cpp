@@ -82,6 +82,27 @@ INSTANTIATE_TEST_SUITE_P(
                              f.FirstSize() + ")";
                   },
                   2},
+        // Disk A and 64 disks of a header alone: the index stops at its 64 disks, and the 65th
+        // header is said to be there, unread.
+        CheckCase{"more disks than are read", [](Fixture& f) { f.disks.resize(65); },
+                  [](const Fixture& f) {
+                      return "anomaly: image: more disks follow from offset " +
+                             std::to_string(f.FirstBytes().size() + 63 * d88w::kHeaderSize) +
+                             "; only the first 64 are read\ncheck: 1 anomaly, 0 notes";
+                  },
+                  2},
+        // 64 disks and fewer bytes after them than a header: those bytes, no disk.
+        CheckCase{"64 disks and bytes after them",
+                  [](Fixture& f) {
+                      f.disks.resize(64);
+                      f.after.assign(d88w::kHeaderSize - 1, 0);
+                  },
+                  [](const Fixture& f) {
+                      return "anomaly: image: " + std::to_string(d88w::kHeaderSize - 1) +
+                             " bytes after the last disk (from offset " +
+                             std::to_string(f.FirstBytes().size() + 63 * d88w::kHeaderSize) + ")";
+                  },
+                  2},
         CheckCase{"size past the end of the file",
                   [](Fixture& f) {
                       f.First().diskSize = static_cast<std::uint32_t>(f.FirstBytes().size() + 1000);
