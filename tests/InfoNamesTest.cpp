@@ -7,8 +7,7 @@
 #include "TextReport.h"
 
 #include "TestSupport.h"
-
-#include <cstdio>
+#include "WrittenOutput.h"
 
 using namespace testsupport;
 
@@ -16,26 +15,6 @@ namespace {
 
 std::string Decode(const std::string& bytes) {
     return ShiftJisToUtf8(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-}
-
-// What `write` puts out through an Output, as bytes.
-template <typename Write>
-std::string Written(Write write) {
-    std::FILE* file = std::tmpfile();
-    if (file == nullptr) {
-        ADD_FAILURE() << "no temporary file";
-        return {};
-    }
-    Output out(file);
-    write(out);
-    EXPECT_TRUE(out.Finish());
-    std::rewind(file);
-    std::string text;
-    for (int ch; (ch = std::fgetc(file)) != EOF;) {
-        text += static_cast<char>(ch);
-    }
-    std::fclose(file);
-    return text;
 }
 
 struct NameCase {
