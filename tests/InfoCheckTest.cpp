@@ -38,9 +38,7 @@ struct CheckCase {
     int status;
 };
 
-void PrintTo(const CheckCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(CheckCase)
 
 std::string Is(const char* line) {
     return line;
@@ -470,7 +468,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return Is("anomaly: image: no complete disk header in the file's 100 bytes");
                   },
                   4}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 // The project's sample set and both real images check clean; the Hu-BASIC image's 18-byte name
 // is a note.

@@ -119,11 +119,9 @@ struct IdCase {
     const char* key; // the JSON document's id_failure
 };
 
-void PrintTo(const IdCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(IdCase)
 
-class IdFailure : public InfoTest, public ::testing::WithParamInterface<IdCase> {};
+using IdFailure = CaseTable<InfoTest, IdCase>;
 
 } // namespace
 
@@ -161,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A lookup ends at a header whose sector count is 0, which it never matches.
         IdCase{"a count of 0 before it", [](Disk& d) { d.tracks[79]->sectors[0].count = 0; }, 0,
                "no sector C 39 H 1 R 16 N 1 in track 79", "no-such-sector"}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 // A lookup ends at a count of 0; a listing, --tracks and the check alike, goes on past it. The one
 // report says both.
@@ -342,11 +340,9 @@ struct CommandCase {
     int openFiles = -1; // RunOptions::openFiles
 };
 
-void PrintTo(const CommandCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(CommandCase)
 
-class InfoCommandLine : public InfoTest, public ::testing::WithParamInterface<CommandCase> {};
+using InfoCommandLine = CaseTable<InfoTest, CommandCase>;
 
 } // namespace
 
@@ -416,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     "image: " D88CUT_SAMPLES_DIR "/HuBASIC_Format_2D.d88\ndisks: 1\n",
                     1}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 TEST_F(InfoTest, RealSamples) {
     const fs::path dir = D88CUT_SAMPLES_DIR;
@@ -451,11 +447,9 @@ struct StdoutCase {
     const char* err;
 };
 
-void PrintTo(const StdoutCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(StdoutCase)
 
-class InfoStdout : public InfoTest, public ::testing::WithParamInterface<StdoutCase> {};
+using InfoStdout = CaseTable<InfoTest, StdoutCase>;
 
 } // namespace
 
@@ -488,7 +482,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "d88info: cannot write standard output: No space left on device\n"},
         StdoutCase{"closed", "--tracks", ">&-", 1,
                    "d88info: cannot write standard output: Bad file descriptor\n"}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 // A file name can hold terminal escape sequences; they are shown, never sent. C2 9B is the
 // UTF-8 form of CSI, which Shift_JIS would read as a half-width kana and a kanji's lead byte.

@@ -26,7 +26,10 @@ void operator delete(void* p, std::size_t) noexcept {
 
 using namespace testsupport;
 
-TEST_F(ReaderTest, MakesNoHeapAllocation) {
+// This file's suite, on the shared fixture.
+using ReaderNoHeapTest = ReaderTest;
+
+TEST_F(ReaderNoHeapTest, MakesNoHeapAllocation) {
     d88w::Disk disk = d88w::CompactSetDisk('A');
     for (auto& sector : disk.tracks[73]->sectors) {
         sector.count = 1000; // lookups in track 73 run on into track 74
