@@ -46,23 +46,6 @@ std::int32_t LowestOffsetOf(const DiskHeader& header, int entries) {
 
 } // namespace
 
-const char* MediaTypeName(std::int32_t type) {
-    switch (type) {
-    case 0x00:
-        return "2D";
-    case 0x10:
-        return "2DD";
-    case 0x20:
-        return "2HD";
-    case 0x30:
-        return "1D";
-    case 0x40:
-        return "1DD";
-    default:
-        return nullptr;
-    }
-}
-
 HeaderPlausibility JudgeFirstDiskHeader(const std::uint8_t* header, std::int64_t fileLength) {
     DiskHeader disk;
     for (int i = 0; i < kDiskHeaderSize; ++i) {

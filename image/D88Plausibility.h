@@ -36,9 +36,6 @@ constexpr int kShortTableEntries = 160;
 // short table.
 int TrackTableEntries(const DiskHeader& header);
 
-// The name of a media type the format knows ("2D", "2DD", "2HD", "1D", "1DD"), or nullptr.
-const char* MediaTypeName(std::int32_t type);
-
 struct HeaderPlausibility {
     std::uint32_t failed;  // one bit (1 << HeaderTest) for each test failed
     std::int32_t failures; // how many

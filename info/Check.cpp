@@ -5,6 +5,7 @@
 #include "Check.h"
 
 #include "D88Plausibility.h"
+#include "Format.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -87,12 +88,13 @@ void Checker::Add(bool anomaly, const char* kind, std::int32_t track, std::int32
         ++m_result.unlisted;
         return;
     }
-    char text[256];
+    std::string text;
     std::va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    FormatV(text, format, args);
     va_end(args);
-    m_result.findings.push_back(Finding{anomaly, kind, m_disk, track, position, r, text});
+    m_result.findings.push_back(
+        Finding{anomaly, kind, m_disk, track, position, r, std::move(text)});
 }
 
 void Checker::CheckHeaderFields(const d88::DiskHeader& header, std::int64_t offset) {
@@ -225,17 +227,17 @@ void Checker::CheckRecord(std::int32_t track, std::int32_t position,
         Add(true, "data-size", track, position, id.r, "data size %d where N %d means %d", dataSize,
             id.n, d88::NominalSectorSize(id.n));
     }
-    const std::int32_t status = header.bytes[d88::kStatusOffset];
+    const std::int32_t status = header.GetStatus();
     if (status != 0) {
-        const char* name = StatusName(status);
+        const char* name = d88::StatusName(status);
         Add(true, "status", track, position, id.r, "status 0x%02X%s%s", status,
             name != nullptr ? " " : "", name != nullptr ? name : "");
     }
-    const std::int32_t deleted = header.bytes[d88::kDeletedOffset];
+    const std::int32_t deleted = header.GetDeletedMark();
     if (deleted != 0) {
         Add(true, "deleted", track, position, id.r, "deleted mark 0x%02X", deleted);
     }
-    walk.densities.insert(header.bytes[d88::kDensityOffset]);
+    walk.densities.insert(header.GetDensity());
     const std::uint32_t key =
         (static_cast<std::uint32_t>(id.c) << 24) | (static_cast<std::uint32_t>(id.h) << 16) |
         (static_cast<std::uint32_t>(id.r) << 8) | static_cast<std::uint32_t>(id.n);
@@ -243,7 +245,8 @@ void Checker::CheckRecord(std::int32_t track, std::int32_t position,
         Add(true, "duplicate-id", track, position, id.r,
             "ID C %d H %d R %d N %d stands twice in the track", id.c, id.h, id.r, id.n);
     }
-    if ((id.c != track / 2 || id.h != track % 2) && walk.otherCh++ == 0) {
+    if ((id.c != d88::TrackCylinder(track) || id.h != d88::TrackHead(track)) &&
+        walk.otherCh++ == 0) {
         walk.firstOther = id;
         walk.firstOtherPosition = position;
     }
@@ -310,8 +313,8 @@ void Checker::CheckTrack(std::int32_t track, std::int64_t diskOffset, TrackSpan&
         // Copy-protected disks do this on purpose; d88cut looks sectors up by the ID it expects.
         Add(false, "cylinder-head", track, walk.firstOtherPosition, walk.firstOther.r,
             "%d sector%s with C/H other than the track implies (C %d H %d), this one C %d H %d",
-            walk.otherCh, walk.otherCh == 1 ? "" : "s", track / 2, track % 2, walk.firstOther.c,
-            walk.firstOther.h);
+            walk.otherCh, walk.otherCh == 1 ? "" : "s", d88::TrackCylinder(track),
+            d88::TrackHead(track), walk.firstOther.c, walk.firstOther.h);
     }
 }
 

@@ -47,8 +47,8 @@ RunResult ReadRun(D88Image& image, std::int32_t track, std::int32_t c, std::int3
         const RunSector& sector = g_runSectors[i];
         const SectorFlag flag{sector.track,
                               sector.r,
-                              sector.header.bytes[d88::kStatusOffset],
-                              sector.header.bytes[d88::kDeletedOffset],
+                              sector.header.GetStatus(),
+                              sector.header.GetDeletedMark(),
                               sector.header.GetDataSize(),
                               nominal};
         if (flag.status != 0 || flag.deleted != 0 || flag.dataSize != nominal) {
@@ -91,14 +91,12 @@ IdFailure IdFailureOf(const RunResult& run, const d88::SectorHeader& found, std:
 }
 
 std::vector<FileInfo> GatherDiskAFiles(D88Image& image) {
-    DiskAFile files[kDiskAFileCount];
-    ListDiskAFiles(files);
     std::vector<FileInfo> infos;
-    for (const DiskAFile& file : files) {
+    for (const DiskAFile& file : kDiskAFiles) {
         FileInfo info;
         info.name = file.name;
         info.length = file.length;
-        info.wanted = file.skip + file.length;
+        info.wanted = file.length;
         info.readable =
             ReadRun(image, file.track, file.c, file.h, file.r, file.n, info.wanted, info.flags)
                 .delivered;
@@ -149,19 +147,9 @@ void AddUncutFiles(const ImageReport& report, CheckResult& check) {
             if (file.result == FileResult::Cut) {
                 continue;
             }
-            char text[160];
-            if (file.result == FileResult::Short) {
-                std::snprintf(text, sizeof text,
-                              "Disk A file %s not cut in full: only %d of %d bytes readable",
-                              file.name.c_str(), file.readable, file.wanted);
-            } else {
-                std::snprintf(text, sizeof text,
-                              "Disk A file %s not cut in full: its first sector (track %d C %d "
-                              "H %d R %d) unreadable",
-                              file.name.c_str(), file.track, file.c, file.h, file.r);
-            }
             check.findings.push_back(
-                Finding{true, "disk-a-file-not-cut", disk.index, -1, -1, -1, text});
+                Finding{true, "disk-a-file-not-cut", disk.index, -1, -1, -1,
+                        "Disk A file " + file.name + " not cut in full: " + ShortfallText(file)});
             ++check.anomalies;
         }
     }

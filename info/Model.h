@@ -127,9 +127,10 @@ struct ImageReport {
     CheckResult check;
 };
 
-// "data CRC error" and the other status codes D88 writers take from the PC-98 BIOS, or nullptr
-// for a code without a name.
-const char* StatusName(std::int32_t status);
+// Why a file of Disk A is not cut in full, in the words every rendering and the check use:
+// "only 3584 of 4608 bytes readable" or "first sector unreadable (track 72 C 36 H 0 R 5)";
+// empty for a file that is cut.
+std::string ShortfallText(const FileInfo& file);
 // What a flagged sector's header says, in words: "data CRC error", "deleted mark", ...; both
 // renderings show it.
 std::string FlagText(const SectorFlag& flag);

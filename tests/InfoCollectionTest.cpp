@@ -140,12 +140,9 @@ struct UnreadableCase {
     const char* out; // how standard output begins, SET standing for the next image's path
 };
 
-void PrintTo(const UnreadableCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(UnreadableCase)
 
-class InfoUnreadable : public InfoCollection,
-                       public ::testing::WithParamInterface<UnreadableCase> {};
+using InfoUnreadable = CaseTable<InfoCollection, UnreadableCase>;
 
 // A file that opens but whose reads fail (EIO from /proc/self/mem, as from a failing disk)
 // cannot be read, in every form of the report: never a good image of no disks. Status 1, and the
@@ -192,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableCase{"summary and check",
                        {"-s", "--check"},
                        "/proc/self/mem: cannot read: Input/output error\nSET: D88 image, 3 disks"}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 struct StatusCase {
     const char* what;
@@ -200,11 +197,9 @@ struct StatusCase {
     int status;
 };
 
-void PrintTo(const StatusCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(StatusCase)
 
-class InfoStatus : public InfoCollection, public ::testing::WithParamInterface<StatusCase> {};
+using InfoStatus = CaseTable<InfoCollection, StatusCase>;
 
 // One status for the whole run, the worst image deciding: 1 before everything, then 4, 3, 2.
 TEST_P(InfoStatus, WorstImageDecides) {
@@ -235,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"not a D88 image", {"png", "short.d88", "set.d88"}, 4},
         StatusCase{"cannot open, then not a D88 image", {"missing", "png"}, 1},
         StatusCase{"not a D88 image, then cannot open", {"png", "missing"}, 1}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 // Several reports in one stream: each begins with its image line, every other line with the
 // image's path, so that a grep for one fact still says which image it is about. An image that

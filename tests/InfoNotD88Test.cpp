@@ -150,9 +150,7 @@ struct NotD88Case {
     Bytes bytes;
 };
 
-void PrintTo(const NotD88Case& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(NotD88Case)
 
 class InfoNotD88 : public ::testing::TestWithParam<NotD88Case> {
 protected:
@@ -207,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NotD88Case{"text file", TextFile()}, NotD88Case{"PNG", Png()},
                       NotD88Case{"zip", Zip()}, NotD88Case{"random bytes", RandomBytes(100000, 1)},
                       NotD88Case{"random bytes, another draw", RandomBytes(5000, 2)}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 // The real images, the sample set and what the writer makes, damaged or not: every one a D88
 // image. (The check's own cases, each with one fault, are held to this in InfoCheckTest.)

@@ -19,6 +19,9 @@
 #endif
 
 using namespace testsupport;
+
+// This file's suite, on the shared fixture.
+using ReaderContainerTest = ReaderTest;
 using d88w::Disk;
 
 namespace {
@@ -41,7 +44,7 @@ std::vector<Disk> Repeat(const Disk& disk, int count) {
 
 } // namespace
 
-TEST_F(ReaderTest, EmptyFileOpensWithNoDisks) {
+TEST_F(ReaderContainerTest, EmptyFileOpensWithNoDisks) {
     OpenBytes({});
     EXPECT_EQ(m_image.GetDiskCount(), 0);
     EXPECT_FALSE(m_image.SelectDisk(0));
@@ -156,11 +159,9 @@ struct CountCase {
     std::int32_t disks;
 };
 
-void PrintTo(const CountCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(CountCase)
 
-class DiskCount : public ReaderTest, public ::testing::WithParamInterface<CountCase> {};
+using DiskCount = CaseTable<ReaderTest, CountCase>;
 
 } // namespace
 
@@ -190,9 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 d88w::WriteDisk(SizedDisk("A", 0x80000000u)), 1},
                       CountCase{"size leads to the largest offset",
                                 d88w::WriteDisk(SizedDisk("A", 0x7FFFFFFFu)), 1}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
-TEST_F(ReaderTest, NegativeDiskSizeEndsTheIndexAfterItsDisk) {
+TEST_F(ReaderContainerTest, NegativeDiskSizeEndsTheIndexAfterItsDisk) {
     // Sizes are signed: disk 1's size of -688 would send disk 2 back to offset 0 and index the
     // same two disks again and again; the index ends with disk 1 instead. Its track lies beyond
     // that negative size, so it is not read.
@@ -277,7 +278,7 @@ TEST(ReaderOpen, OffsetsUpToTheFormatsLimitAreReached) {
     ASSERT_TRUE(image.Open(nullptr));
 }
 
-TEST_F(ReaderTest, SelectionLoadsNameMediaTypeAndIndex) {
+TEST_F(ReaderContainerTest, SelectionLoadsNameMediaTypeAndIndex) {
     Disk first = NamedDisk("ABC");
     first.mediaType = 0x20;
     Disk second;
@@ -300,7 +301,7 @@ TEST_F(ReaderTest, SelectionLoadsNameMediaTypeAndIndex) {
     EXPECT_EQ(m_image.GetCurrentDisk(), 1);
 }
 
-TEST_F(ReaderTest, FailedSelectionLeavesNoDiskSelected) {
+TEST_F(ReaderContainerTest, FailedSelectionLeavesNoDiskSelected) {
     Disk disk = DiskWithTrack(0, {MakeSector(0, 1, 256)});
     disk.name = "DISK";
     disk.mediaType = 0x20;
@@ -316,7 +317,7 @@ TEST_F(ReaderTest, FailedSelectionLeavesNoDiskSelected) {
     }
 }
 
-TEST_F(ReaderTest, HeaderCutShortAfterOpenFailsSelection) {
+TEST_F(ReaderContainerTest, HeaderCutShortAfterOpenFailsSelection) {
     OpenDisks({NamedDisk("A"), DiskWithTrack(0, {MakeSector(0, 1, 256)})});
     ASSERT_EQ(m_image.GetDiskCount(), 2);
     std::error_code error;
@@ -336,7 +337,7 @@ TEST_F(ReaderTest, HeaderCutShortAfterOpenFailsSelection) {
     EXPECT_EQ(m_image.ReadSector(0, 0, 0, 1, 1, buffer, 256), 0);
 }
 
-TEST_F(ReaderTest, ClosingKeepsTheLastNameAndForgetsTheDisks) {
+TEST_F(ReaderContainerTest, ClosingKeepsTheLastNameAndForgetsTheDisks) {
     OpenDisks({NamedDisk("KEPT")});
     ASSERT_TRUE(m_image.SelectDisk(0));
     EXPECT_TRUE(m_image.Open(nullptr));
@@ -348,7 +349,7 @@ TEST_F(ReaderTest, ClosingKeepsTheLastNameAndForgetsTheDisks) {
     EXPECT_TRUE(m_image.Open(nullptr)); // closing a closed image is fine
 }
 
-TEST_F(ReaderTest, OpeningAnotherFileReplacesTheFirst) {
+TEST_F(ReaderContainerTest, OpeningAnotherFileReplacesTheFirst) {
     OpenDisks({NamedDisk("A"), NamedDisk("B")});
     const std::string other = m_dir.Write("other.d88", d88w::WriteDisk(NamedDisk("OTHER")));
     ASSERT_TRUE(m_image.Open(other.c_str()));

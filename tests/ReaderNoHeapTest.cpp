@@ -26,10 +26,13 @@ void operator delete(void* p, std::size_t) noexcept {
 
 using namespace testsupport;
 
+// This file's suite, on the shared fixture.
+using ReaderNoHeapTest = ReaderTest;
+
 // Its blocks and tables, held in the object: small enough for any stack or static.
 static_assert(sizeof(D88Image) < 80 * 1024, "a D88Image stays under 80 KiB");
 
-TEST_F(ReaderTest, MakesNoHeapAllocation) {
+TEST_F(ReaderNoHeapTest, MakesNoHeapAllocation) {
     d88w::Disk disk = d88w::CompactSetDisk('A');
     for (auto& sector : disk.tracks[73]->sectors) {
         sector.count = 1000; // lookups in track 73 run on into track 74

@@ -90,12 +90,9 @@ bool IdentifyDisk(Walk& walk) {
 // Cuts Disk A's files from the selected disk into the current directory, counting them in
 // `walk`. A file that cannot be cut does not stop the others.
 void ExtractDiskA(Walk& walk) {
-    DiskAFile files[kDiskAFileCount];
-    ListDiskAFiles(files);
-    for (const DiskAFile& file : files) {
+    for (const DiskAFile& file : kDiskAFiles) {
         ++walk.tried;
-        if (CutFile(file.name, file.track, file.c, file.h, file.r, file.n, file.skip,
-                    file.length)) {
+        if (CutFile(file.name, file.track, file.c, file.h, file.r, file.n, 0, file.length)) {
             ++walk.written;
         }
     }
