@@ -684,7 +684,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"-\x1b[2J"},
                     1,
                     "",
-                    "d88info: unrecognized option '-\\x1B[2J'\n"
+                    "d88info: invalid option -- '\\x1B'\n"
                     "Try 'd88info --help' for more information.\n",
                     StdoutKind::File}),
     [](const auto& info) { return CaseName(info.param.what); });

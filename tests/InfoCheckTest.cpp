@@ -66,7 +66,7 @@ TEST_P(InfoCheck, NamesTheFaultAndSetsTheStatus) {
     EXPECT_TRUE(info.err.empty()) << Text(info.err);
     // One fault leaves a damaged D88 image, never one that is not a D88 image; but a file with
     // no disk header is none.
-    if (c.status != 4) {
+    if ((c.status & 8) == 0) {
         EXPECT_EQ(out.find("not a D88 image"), std::string::npos) << out;
     }
 }
@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return Is("anomaly: disk 0: track 73: offset 0x2A8 points into the disk "
                                 "header");
                   },
-                  3},
+                  6},
         CheckCase{"the first track past the disk",
                   [](Fixture& f) {
                       f.First().trackOffsets[72] =
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                              std::to_string(f.FirstBytes().size() + 100) +
                              " leaves no sector inside the disk's size " + f.FirstSize();
                   },
-                  3},
+                  6},
         CheckCase{"one stray track at 0x2A0",
                   [](Fixture& f) { f.First().trackOffsets[75] = 0x2A0; },
                   [](const Fixture&) {
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "1280 of 1536 bytes readable\n"
                                 "check: 6 anomalies, 1 note");
                   },
-                  3},
+                  6},
         CheckCase{"track offsets going backwards",
                   [](Fixture& f) {
                       const std::uint32_t a = f.Offset(73);
@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "sector (track 74 C 37 H 0 R 12) unreadable\n"
                              "check: 5 anomalies, 2 notes";
                   },
-                  3},
+                  6},
         CheckCase{"tracks overlapping",
                   [](Fixture& f) { f.First().trackOffsets[75] = f.Offset(74) + 15 * 272; },
                   [](const Fixture&) {
@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const Fixture&) {
                       return Is("anomaly: disk 0: track 75: starts where track 74 starts");
                   },
-                  3},
+                  6},
         CheckCase{"two tracks at one offset, running into the next",
                   [](Fixture& f) {
                       f.First().trackOffsets[75] = f.Offset(74);
@@ -336,19 +336,19 @@ INSTANTIATE_TEST_SUITE_P(
                       return Is("anomaly: disk 0: track 75: sector 0 (R 1): sector count 0: the "
                                 "reader finds no sector in this track");
                   },
-                  3},
+                  6},
         CheckCase{"data size other than N says", [](Fixture& f) { At(f, 74, 2).data.resize(128); },
                   [](const Fixture&) {
                       return Is("anomaly: disk 0: track 74: sector 1 (R 2): data size 128 where N "
                                 "1 means 256");
                   },
-                  3},
+                  6},
         CheckCase{"duplicate ID", [](Fixture& f) { At(f, 74, 5).r = 3; },
                   [](const Fixture&) {
                       return Is("anomaly: disk 0: track 74: sector 4 (R 3): ID C 37 H 0 R 3 N 1 "
                                 "stands twice in the track");
                   },
-                  3},
+                  6},
         CheckCase{"one R with two sizes",
                   [](Fixture& f) {
                       d88w::Sector& s = At(f, 74, 5);
@@ -362,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return Is("anomaly: disk 0: Disk A file MUS00 not cut in full: only 4352 of "
                                 "4608 bytes readable\ncheck: 1 anomaly, 0 notes");
                   },
-                  3},
+                  6},
         CheckCase{"data CRC error", [](Fixture& f) { At(f, 72, 7).status = 0xB0; },
                   [](const Fixture&) {
                       return Is("anomaly: disk 0: track 72: sector 6 (R 7): status 0xB0 data CRC "
@@ -437,18 +437,18 @@ INSTANTIATE_TEST_SUITE_P(
                       return Is("note: disk 0: track 74: sector 2 (R 3): 1 sector with C/H other "
                                 "than the track implies (C 37 H 0), this one C 9 H 0");
                   },
-                  3},
+                  6},
         CheckCase{"H other than the track's side", [](Fixture& f) { At(f, 74, 3).h = 1; },
                   [](const Fixture&) {
                       return Is("note: disk 0: track 74: sector 2 (R 3): 1 sector with C/H other "
                                 "than the track implies (C 37 H 0), this one C 37 H 1");
                   },
-                  3},
+                  6},
         CheckCase{"no disk", [](Fixture& f) { f.disks.clear(), f.after.assign(100, 0); },
                   [](const Fixture&) {
                       return Is("anomaly: image: no complete disk header in the file's 100 bytes");
                   },
-                  4}),
+                  10}),
     [](const auto& info) { return CaseName(info.param.what); });
 
 // The project's sample set and both real images check clean; the Hu-BASIC image's 18-byte name

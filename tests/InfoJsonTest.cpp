@@ -101,9 +101,9 @@ TEST_F(InfoJson, ParsesAndGivesEveryFact) {
     image.resize(image.size() + 50, 0);
     const std::string path = Write(image);
 
-    // Disk A's MUS00 is not cut in full: that status outranks the anomalies'.
+    // Disk A's MUS00 is not cut in full, and there are anomalies: both bits.
     const RunResult doc = RunInfo({"--json", "--tracks", "--check", path}, m_dir.Path().string());
-    EXPECT_EQ(doc.status, 3);
+    EXPECT_EQ(doc.status, 6);
     json parsed;
     ASSERT_NO_THROW(parsed = json::parse(Text(doc.out))) << Text(doc.out);
 
@@ -234,7 +234,7 @@ TEST_F(InfoJson, ParsesAndGivesEveryFact) {
 
     // The text report of the same image says the same facts in its own words.
     const RunResult text = RunInfo({"--tracks", "--check", path}, m_dir.Path().string());
-    EXPECT_EQ(text.status, 3);
+    EXPECT_EQ(text.status, 6);
     const std::string out = Text(text.out);
     for (const char* line : {
              "disk 0: d88cut: Disk A\n"
@@ -337,7 +337,7 @@ TEST_F(InfoJson, PathIsValidJsonText) {
     m_dir.Write(name, d88w::WriteImage({}));
     const RunResult doc =
         RunInfo({"--json", (m_dir.Path() / name).string()}, m_dir.Path().string());
-    EXPECT_EQ(doc.status, 4); // an empty file: not a D88 image
+    EXPECT_EQ(doc.status, 8); // an empty file: not a D88 image
     EXPECT_NE(Text(doc.out).find("x\\u001B\xEF\xBF\xBD\\\"\\u009By.d88\""), std::string::npos)
         << Text(doc.out);
     json parsed;
@@ -398,7 +398,7 @@ TEST_F(InfoJson, FlagsEndWhereTheRunBreaksOff) {
     d88w::FindSector(disk, 74, 2)->data.resize(128);
     d88w::FindSector(disk, 74, 3)->status = 0xB0;
     const RunResult info = RunInfo({Write(d88w::WriteImage({disk}))}, m_dir.Path().string());
-    EXPECT_EQ(info.status, 3);
+    EXPECT_EQ(info.status, 4);
     EXPECT_NE(Text(info.out).find("disk 0: d88cut: MUS00: not cut, only 3584 of 4608 bytes "
                                   "readable\n"
                                   "disk 0: d88cut: MUS00: track 74 R 2: data size 128, not 256\n"
@@ -448,7 +448,7 @@ TEST_F(InfoJson, ShortFirstSectorIsUnreadable) {
     d88w::FindSector(disk, 73, 5)->data.resize(200); // MUS00's second
     const std::string path = Write(d88w::WriteImage({disk}));
     const RunResult doc = RunInfo({"--json", path}, m_dir.Path().string());
-    EXPECT_EQ(doc.status, 3);
+    EXPECT_EQ(doc.status, 4);
     json parsed;
     ASSERT_NO_THROW(parsed = json::parse(Text(doc.out))) << Text(doc.out);
     ExpectFacts(parsed, {

@@ -163,7 +163,7 @@ TEST_P(InfoNotD88, SaysSoInEveryRendering) {
     const std::string path = m_dir.Write("file", GetParam().bytes);
     const std::string cwd = m_dir.Path().string();
     const RunResult text = RunInfo({path}, cwd);
-    EXPECT_EQ(text.status, 4);
+    EXPECT_EQ(text.status, 8);
     const std::string out = Text(text.out);
     const std::string second = "image: " + path + "\nnot a D88 image: ";
     ASSERT_EQ(out.rfind(second, 0), 0u) << out;
@@ -178,7 +178,7 @@ TEST_P(InfoNotD88, SaysSoInEveryRendering) {
         << line;
 
     const RunResult check = RunInfo({"--check", path}, cwd);
-    EXPECT_EQ(check.status, 4);
+    EXPECT_EQ(check.status, 10);
     const std::string checked = Text(check.out);
     // Listed first.
     const std::string finding = "\ncheck: anomaly: image: " + line + "\n";
@@ -186,7 +186,7 @@ TEST_P(InfoNotD88, SaysSoInEveryRendering) {
     EXPECT_NE(checked.find(finding), std::string::npos) << checked;
 
     const RunResult doc = RunInfo({"--json", "--check", path}, cwd);
-    EXPECT_EQ(doc.status, 4);
+    EXPECT_EQ(doc.status, 10);
     json parsed;
     ASSERT_NO_THROW(parsed = json::parse(Text(doc.out))) << Text(doc.out);
     const json& notD88 = parsed["not_a_d88_image"];

@@ -75,7 +75,7 @@ TEST_F(InfoTest, ReportsEveryDiskAndAgreesWithD88cut) {
 
     // Disk A found, two of its files not cut in full: the status says so.
     const RunResult info = RunInfo({image}, m_work.Path().string());
-    EXPECT_EQ(info.status, 3);
+    EXPECT_EQ(info.status, 4);
     EXPECT_EQ(expected, Text(info.out));
     EXPECT_TRUE(info.err.empty()) << Text(info.err);
 
@@ -204,8 +204,8 @@ TEST_F(InfoTest, AFileIsAsLongAsItsReadsGo) {
     };
     const RunResult zero = RunInfo({"--check", "/dev/zero"}, cwd);
     const RunResult file = RunInfo({"--check", m_images.Write("zeros", Bytes(4096, 0))}, cwd);
-    EXPECT_EQ(zero.status, 4);
-    EXPECT_EQ(file.status, 4);
+    EXPECT_EQ(zero.status, 10);
+    EXPECT_EQ(file.status, 10);
     std::vector<std::string> device = lines(zero.out);
     std::vector<std::string> regular = lines(file.out);
     ASSERT_GE(device.size(), 3u) << Text(zero.out);
@@ -227,7 +227,7 @@ TEST_F(InfoTest, AFileIsAsLongAsItsReadsGo) {
 
     // Its length by seeking is 0, its reads give some 1.5 KB.
     const RunResult status = RunInfo({"--check", "--json", "/proc/self/status"}, cwd);
-    EXPECT_EQ(status.status, 4);
+    EXPECT_EQ(status.status, 10);
     const nlohmann::json doc = nlohmann::json::parse(Text(status.out));
     EXPECT_TRUE(doc["disks"][0]["header_read"].get<bool>()) << doc.dump();
     EXPECT_TRUE(doc["not_a_d88_image"].is_object()) << doc.dump();
@@ -349,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"-s", "--tracks", "a.d88"},
                     1,
                     false,
-                    "d88info: --summary shows one line an image: no --tracks, no --json\n"},
+                    "d88info: --summary shows one line an image: no --tracks\n"},
         CommandCase{"help", {"--help"}, 0, true, kUsage},
         CommandCase{
             "version", {"--version", "a.d88"}, 0, true, "d88info (d88cut) " D88CUT_VERSION "\n"},
@@ -455,7 +455,7 @@ TEST_F(InfoTest, PathIsEscaped) {
     const std::string dir = m_images.Path().string() + "/";
     m_images.Write(name, d88w::WriteImage({}));
     const RunResult info = RunInfo({dir + name}, m_work.Path().string());
-    EXPECT_EQ(info.status, 4);
+    EXPECT_EQ(info.status, 8);
     EXPECT_EQ("image: " + dir + shown + "\nnot a D88 image: the file is empty\n", Text(info.out));
     const RunResult missing = RunInfo({dir + "x" + name}, m_work.Path().string());
     EXPECT_EQ(missing.status, 1);
