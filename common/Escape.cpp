@@ -14,14 +14,49 @@ void AppendHex(unsigned char byte, std::string& out) {
     out += escaped;
 }
 
+// The invisible characters that change how the text around them shows: the format characters
+// (Unicode's category Cf: the bidirectional embeddings, overrides and isolates that make
+// `x` U+202E `gnp.d88` show as `x88d.png`, the marks, the zero-width ones, the tags) and the line
+// and paragraph separators. Each is escaped as a control is.
+bool IsInvisibleFormat(std::uint32_t point) {
+    struct Range {
+        std::uint32_t first, last;
+    };
+    static constexpr Range kRanges[] = {
+        {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
+        {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
+        {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+        {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+        {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+        {0xE0020, 0xE007F},
+    };
+    for (const Range& range : kRanges) {
+        if (point >= range.first && point <= range.last) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // How many bytes at `p` make one character of the system's text that is shown as it is, or 0
-// for a byte to escape. The C1 controls are taken out before.
+// for a byte to escape: a control (C0, DEL, C1), an invisible format character, or a byte that
+// starts no valid UTF-8 sequence.
 std::size_t SystemChar(const unsigned char* p, std::size_t size) {
-    if (p[0] < 0x20 || p[0] == 0x7F) {
+    if (p[0] < 0x20 || p[0] == 0x7F || IsUtf8C1(p, size)) {
         return 0;
     }
-    return Utf8Length(p, size);
+    const std::size_t length = Utf8Length(p, size);
+    return length > 1 && IsInvisibleFormat(DecodeUtf8(p, size).point) ? 0 : length;
 }
+
+// Whether a backslash is escaped (as \\) where a path is shown escaped, so that a name holding
+// the text `\x83` never shows as the name holding the byte 0x83. Not on Windows, where a
+// backslash separates a path's names and no name holds one.
+#ifdef _WIN32
+constexpr bool kBackslashEscaped = false;
+#else
+constexpr bool kBackslashEscaped = true;
+#endif
 
 // Appends the character of `length` bytes at `p` in `charset`; false when it has no form there.
 // `point` is its code point; Shift_JIS text's bytes are code page 932's already.
@@ -99,6 +134,11 @@ std::string EscapeText(const std::string& bytes, TextKind kind) {
             i += 2;
             continue;
         }
+        if (kind != TextKind::ShiftJis && kBackslashEscaped && data[i] == '\\') {
+            out += "\\\\";
+            ++i;
+            continue;
+        }
         if (kind == TextKind::Bytes) {
             if (data[i] < 0x20 || data[i] == 0x7F) {
                 AppendHex(data[i], out);
@@ -149,15 +189,68 @@ std::string SingleQuoted(const std::string& shown) {
 
 } // namespace
 
-std::string QuoteForShell(const std::string& path) {
-    const std::string shown = EscapeText(path, TextKind::System);
 #ifdef _WIN32
-    // cmd.exe and PowerShell both read a word between double quotes, which no Windows name holds.
-    return '"' + shown + '"';
-#else
-    return SingleQuoted(shown);
-#endif
+
+std::string QuoteForShell(const std::string& path) {
+    // Between double quotes cmd.exe reads every character as it is but % (and ! where delayed
+    // expansion is on), PowerShell every one but $ and `, and it takes the typographic quotes
+    // as quotes; no Windows name holds ". A path with any of them, or with a character escaped
+    // for the terminal, no quoting gives both shells as it is.
+    static const char* const kUnquotable[] = {"%",        "!",        "$",        "`",
+                                              "\"",       u8"\u2018", u8"\u2019", u8"\u201A",
+                                              u8"\u201B", u8"\u201C", u8"\u201D", u8"\u201E"};
+    for (const char* text : kUnquotable) {
+        if (path.find(text) != std::string::npos) {
+            return std::string();
+        }
+    }
+    if (EscapeText(path, TextKind::System) != path) {
+        return std::string();
+    }
+    return '"' + path + '"';
 }
+
+#else
+
+std::string QuoteForShell(const std::string& path) {
+    // What is shown as it is goes between single quotes, which every shell reads as it stands;
+    // each other byte (a control, an invisible format character, a byte of no valid UTF-8) as
+    // $'\ooo', which bash, zsh and ksh read, as gnulib's quotearg writes its shell-escape form:
+    // a\001b.d88 as 'a'$'\001''b.d88'.
+    const auto* data = reinterpret_cast<const unsigned char*>(path.data());
+    const std::size_t size = path.size();
+    std::string out;
+    std::string plain;   // the run of characters shown as they are, not yet quoted
+    std::string escaped; // the run of bytes escaped, not yet quoted
+    const auto endRuns = [&]() {
+        out += plain.empty() ? std::string() : SingleQuoted(plain);
+        out += escaped.empty() ? std::string() : "$'" + escaped + "'";
+        plain.clear();
+        escaped.clear();
+    };
+    for (std::size_t i = 0; i < size;) {
+        const std::size_t length = SystemChar(data + i, size - i);
+        if (length == 0) {
+            if (!plain.empty()) {
+                endRuns();
+            }
+            char octal[5];
+            std::snprintf(octal, sizeof octal, "\\%03o", data[i]);
+            escaped += octal;
+            ++i;
+            continue;
+        }
+        if (!escaped.empty()) {
+            endRuns();
+        }
+        plain.append(path, i, length);
+        i += length;
+    }
+    endRuns();
+    return out.empty() ? std::string("''") : out;
+}
+
+#endif
 
 std::string QuotePath(const std::string& path) {
     const std::string shown = EscapeText(path, TextKind::System);

@@ -458,6 +458,18 @@ INSTANTIATE_TEST_SUITE_P(
                                   0}),
     [](const auto& info) { return CaseName(info.param.what); });
 
+// What `bash -c` makes of `words` as one argument: its bytes.
+std::string ShellReadBack(const std::string& words) {
+    ScratchDir dir;
+    const std::string script = (dir.Path() / "words.sh").string();
+    const std::string out = (dir.Path() / "out").string();
+    dir.Write("words.sh", ToBytes("printf %s " + words + " >'" + out + "'\n"));
+    const std::string command = "bash -c \"$(cat '" + script + "')\"";
+    EXPECT_EQ(std::system(command.c_str()), 0) << words;
+    const Bytes bytes = ReadFileBytes(out);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 // The command the line suggests must work as typed, pasted into a shell: an image named like an
 // option of d88info, given relative, is suggested with ./ before it, which d88info then reads
 // as a path, and a quote in the name is quoted as the shell reads it back.
@@ -477,6 +489,18 @@ TEST_F(ToolTest, NoSetDiskSuggestsACommandThatReadsThePath) {
              SuggestCase{"it's $HOME.d88",
                          "d88cut: no disk of the set found in \"it's $HOME.d88\"; "
                          "d88info 'it'\\''s $HOME.d88' tells what it holds"},
+             // Two names that escape alike would name one file: the byte 0x83, and the text.
+             SuggestCase{"\x83.d88", "d88cut: no disk of the set found in '\\x83.d88'; d88info "
+                                     "$'\\203''.d88' tells what it holds"},
+             SuggestCase{"\\x83.d88", "d88cut: no disk of the set found in '\\\\x83.d88'; "
+                                      "d88info '\\x83.d88' tells what it holds"},
+             SuggestCase{"a\x01"
+                         "b.d88",
+                         "d88cut: no disk of the set found in 'a\\x01b.d88'; d88info "
+                         "'a'$'\\001''b.d88' tells what it holds"},
+             SuggestCase{"x\xE2\x80\xAEgnp.d88", ""},
+             SuggestCase{"new\nline's\t\x7F\xC2\x9B\xFF.d88", ""},
+             SuggestCase{"-\x1B[2J", ""},
          }) {
         m_work.Write(c.name, d88w::WriteImage({d88w::FormattedDisk(40, 16)}));
         RunOptions options;
@@ -485,7 +509,19 @@ TEST_F(ToolTest, NoSetDiskSuggestsACommandThatReadsThePath) {
         options.terminal = Terminal::Stderr;
         const RunResult run = RunTool({c.name}, Work(), options);
         EXPECT_EQ(run.status, 0) << c.name;
-        EXPECT_TRUE(BytesEqual(ConsoleLines({c.line}), run.err)) << Text(run.err);
+        const std::string err = Text(run.err);
+        if (!c.line.empty()) {
+            EXPECT_TRUE(BytesEqual(ConsoleLines({c.line}), run.err)) << err;
+        }
+        // What a shell makes of the suggested words is the path's very bytes (./ before a name
+        // that reads as an option).
+        const std::size_t from = err.find("; d88info ");
+        const std::size_t to = err.rfind(" tells what it holds");
+        ASSERT_TRUE(from != std::string::npos && to != std::string::npos && from < to) << err;
+        const std::string words = err.substr(from + 10, to - from - 10);
+        const std::string readBack = ShellReadBack(words);
+        const std::string expected = c.name[0] == '-' ? "./" + c.name : c.name;
+        EXPECT_TRUE(BytesEqual(ToBytes(expected), ToBytes(readBack))) << words;
     }
 }
 
@@ -802,7 +838,7 @@ TEST_P(InfoTerminal, NamesAndPathsInTheTerminalsCharacterSet) {
     EXPECT_EQ(run.status, 0);
     const std::string out = Text(run.out);
     const std::string shownPath =
-        path.substr(0, path.size() - name.size()) + c.pathHead + "\\\"\\xFF.d88";
+        path.substr(0, path.size() - name.size()) + c.pathHead + "\\\\\"\\xFF.d88";
     EXPECT_EQ(out.rfind("image: " + shownPath + "\ndisks: 2\n", 0), 0u) << out;
     EXPECT_NE(out.find("\ndisk 0: name \"" + c.nameLine + "\"\n"), std::string::npos) << out;
     EXPECT_NE(out.find("\ndisk 1: name \"" + c.kanjiLine + "\"\n"), std::string::npos) << out;

@@ -70,7 +70,11 @@ void SayNoSetDisk(const char* path, std::FILE* image) {
     // A command to paste: the shell gives d88info the path, which must not read as an option
     // (`--json`, `-t`).
     const std::string suggested = QuoteForShell(path[0] == '-' ? std::string("./") + path : path);
-    err.Printf(kNoSetDiskFormat, QuotePath(path).c_str(), reason.c_str(), suggested.c_str());
+    if (suggested.empty()) {
+        err.Printf(kNoSetDiskNoCommandFormat, QuotePath(path).c_str(), reason.c_str());
+    } else {
+        err.Printf(kNoSetDiskFormat, QuotePath(path).c_str(), reason.c_str(), suggested.c_str());
+    }
 }
 
 void SayNotWritten(const char* name, const char* report) {
