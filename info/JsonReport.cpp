@@ -5,6 +5,7 @@
 #include "D88Plausibility.h"
 #include "JsonWriter.h"
 #include "ShiftJis.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -245,6 +246,29 @@ void WriteCheck(JsonWriter& json, const CheckResult& check) {
     json.EndObject();
 }
 
+// `bytes` in base64 (RFC 4648, with padding).
+std::string Base64(const std::string& bytes) {
+    static const char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t left = bytes.size() - i;
+        std::uint32_t group = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]))
+                              << 16;
+        if (left > 1) {
+            group |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+        }
+        if (left > 2) {
+            group |= static_cast<unsigned char>(bytes[i + 2]);
+        }
+        out += kDigits[(group >> 18) & 0x3F];
+        out += kDigits[(group >> 12) & 0x3F];
+        out += left > 1 ? kDigits[(group >> 6) & 0x3F] : '=';
+        out += left > 2 ? kDigits[group & 0x3F] : '=';
+    }
+    return out;
+}
+
 } // namespace
 
 void WriteJsonReport(const ImageReport& report, bool oneLine, Output& out) {
@@ -253,8 +277,12 @@ void WriteJsonReport(const ImageReport& report, bool oneLine, Output& out) {
     // First, so that a program knows what it reads before it reads it.
     json.Member("format_version", kFormatVersion);
     json.Member("d88info_version", D88CUT_VERSION);
-    // The path as given; JsonWriter keeps it valid UTF-8.
+    // The path as given; JsonWriter keeps it valid UTF-8. A path that is not (a name in
+    // Shift_JIS bytes) also gives its bytes, as rg's JSON does, so that a program can open it.
     json.Member("image", report.path);
+    if (!IsUtf8(report.path)) {
+        json.Member("image_bytes", Base64(report.path));
+    }
     json.Key("not_a_d88_image");
     if (report.notD88.empty()) {
         json.Null();

@@ -9,6 +9,7 @@
 using namespace testsupport;
 using d88w::Disk;
 using nlohmann::json;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -346,6 +347,58 @@ TEST_F(InfoJson, PathIsValidJsonText) {
     EXPECT_EQ(parsed["disk_count"], 0);
     EXPECT_TRUE(parsed["disks"].empty());
     EXPECT_FALSE(parsed.contains("check"));
+}
+
+// A path that is not valid UTF-8 (a name in Shift_JIS bytes) is given back in image_bytes, in
+// base64, so that a program reading the JSON Lines opens exactly that file: Python's json and
+// base64, as a script would, find the very bytes of the image. A UTF-8 path has no such member.
+TEST_F(InfoJson, PathBytesOpenTheImage) {
+    if (ToolIsWindowsProgram()) {
+        GTEST_SKIP() << "Windows names are UTF-16, always UTF-8 in the document";
+    }
+    const std::string sjis = "\x83\x5A\x83\x62\x83\x67"; // セット in Shift_JIS
+    const Bytes set = d88w::WriteImage({d88w::CompactSetDisk('A')});
+    m_dir.Write(sjis + ".d88", set);
+    m_dir.Write(u8"セット.d88", d88w::WriteImage({d88w::FormattedDisk(2, 16)}));
+    m_dir.Write("\\x83.d88", {});
+    const RunResult doc = RunInfo({"--json", "-r", "."}, m_dir.Path().string());
+    const std::vector<std::string> lines = [&] {
+        std::vector<std::string> all;
+        std::istringstream in(Text(doc.out));
+        for (std::string line; std::getline(in, line);) {
+            all.push_back(line);
+        }
+        return all;
+    }();
+    ASSERT_EQ(lines.size(), 3u) << Text(doc.out);
+    int withBytes = 0;
+    for (const std::string& line : lines) {
+        const json parsed = json::parse(line);
+        withBytes += parsed.contains("image_bytes") ? 1 : 0;
+    }
+    EXPECT_EQ(withBytes, 1);
+    // Each document's file, opened as Python opens it from the document alone.
+    const std::string script = m_dir.Write(
+        "open.py",
+        ToBytes("import base64, json, sys\n"
+                "for line in open(sys.argv[1], 'rb'):\n"
+                "    d = json.loads(line)\n"
+                "    path = base64.b64decode(d['image_bytes']) if 'image_bytes' in d "
+                "else d['image'].encode()\n"
+                "    sys.stdout.buffer.write(b'%d\\n' % len(open(path, 'rb').read()))\n"));
+    const std::string lengths = (m_dir.Path() / "lengths").string();
+    const std::string command = ShellQuoted(D88CUT_PYTHON) + " " + ShellQuoted(script) + " " +
+                                ShellQuoted(m_dir.Write("doc.jsonl", doc.out)) + " >" +
+                                ShellQuoted(lengths) + " 2>&1";
+    const std::string here = fs::current_path().string();
+    fs::current_path(m_dir.Path());
+    const int status = std::system(command.c_str());
+    fs::current_path(here);
+    EXPECT_EQ(status, 0) << Text(ReadFileBytes(lengths));
+    // Sorted by bytes: the empty \x83.d88, then the Shift_JIS name (the set), then the UTF-8 one.
+    EXPECT_EQ(Text(ReadFileBytes(lengths)),
+              "0\n" + std::to_string(set.size()) + "\n" +
+                  std::to_string(d88w::WriteImage({d88w::FormattedDisk(2, 16)}).size()) + "\n");
 }
 
 // Every sector d88cut reads for a file or the identification sector is flagged where its header
