@@ -498,7 +498,10 @@ TEST_F(ToolTest, NoSetDiskSuggestsACommandThatReadsThePath) {
                          "b.d88",
                          "d88cut: no disk of the set found in 'a\\x01b.d88'; d88info "
                          "'a'$'\\001''b.d88' tells what it holds"},
-             SuggestCase{"x\xE2\x80\xAEgnp.d88", ""},
+             // U+202E would show the name as x88d.png: escaped as a control is.
+             SuggestCase{"x\xE2\x80\xAEgnp.d88",
+                         "d88cut: no disk of the set found in 'x\\xE2\\x80\\xAEgnp.d88'; d88info "
+                         "'x'$'\\342\\200\\256''gnp.d88' tells what it holds"},
              SuggestCase{"new\nline's\t\x7F\xC2\x9B\xFF.d88", ""},
              SuggestCase{"-\x1B[2J", ""},
          }) {

@@ -225,6 +225,28 @@ TEST_F(InfoCollection, TreeDeeperThanAnyPath) {
     close(at);
 }
 
+// A name holding a bidirectional override or isolate would show as another name (x U+202E
+// gnp.d88 as x88d.png): each such character is escaped as the controls are, in the summary and
+// in the full report.
+TEST_F(InfoCollection, InvisibleFormatCharactersEscaped) {
+    const std::string dir = m_dir.Path().string();
+    m_dir.Write(u8"x\u202Egnp.d88", SmallPng());
+    m_dir.Write(u8"y\u2067z\u2069.d88", SmallPng());
+    const RunResult info = RunInfo({"-sr", dir}, Cwd());
+    EXPECT_EQ(dir +
+                  "/x\\xE2\\x80\\xAEgnp.d88: not a D88 image: 128 bytes, shorter than one disk "
+                  "header (688 bytes)\n" +
+                  dir +
+                  "/y\\xE2\\x81\\xA7z\\xE2\\x81\\xA9.d88: not a D88 image: 128 bytes, "
+                  "shorter than one disk header (688 bytes)\n" +
+                  "total: 2 images: 0 D88 images (0 with Disk A, 0 of them not cut in full), 2 "
+                  "not D88 images, 0 not opened, 0 not followed, 0 not read\n",
+              Text(info.out));
+    const RunResult text = RunInfo({m_dir.Path() / u8"x\u202Egnp.d88"}, Cwd());
+    EXPECT_EQ(Text(text.out).rfind("image: " + dir + "/x\\xE2\\x80\\xAEgnp.d88\n", 0), 0u)
+        << Text(text.out);
+}
+
 // Short options grouped and long ones, in any order, as the GNU tools take them.
 TEST_F(InfoCollection, OptionsAsPeopleTypeThem) {
     const fs::path dir = m_dir.Path() / "disks";
