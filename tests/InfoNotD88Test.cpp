@@ -211,6 +211,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The real images, the sample set and what the writer makes, damaged or not: every one a D88
 // image. (The check's own cases, each with one fault, are held to this in InfoCheckTest.)
+// One byte is "1 byte", in every line that counts bytes.
+TEST(InfoNotD88Never, OneByteIsSingular) {
+    ScratchDir dir;
+    const std::string one = dir.Write("one", Bytes{0x5A});
+    Bytes trailing = d88w::WriteImage({d88w::FormattedDisk(2, 16)});
+    trailing.push_back(0xE5);
+    const std::string more = dir.Write("more.d88", trailing);
+    const RunResult info = RunInfo({"--check", one, more}, dir.Path().string());
+    const std::string out = Text(info.out);
+    for (const std::string& line :
+         {one + ": not a D88 image: 1 byte, shorter than one disk header (688 bytes)\n",
+          one + ": check: anomaly: image: no complete disk header in the file's 1 byte\n",
+          more + ": check: anomaly: image: 1 byte after the last disk (from offset "}) {
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\nin\n" << out;
+    }
+    EXPECT_EQ(out.find(" 1 bytes"), std::string::npos) << out;
+}
+
 TEST(InfoNotD88Never, RealAndWrittenImages) {
     ScratchDir dir;
     RunOptions writer;
