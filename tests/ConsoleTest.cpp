@@ -818,6 +818,28 @@ class InfoTerminal : public ToolTest, public ::testing::WithParamInterface<InfoT
 // a backslash are shown as typed; a byte that is no character is escaped. The name 9B 48 9B 4A is
 // Shift_JIS for two kanji, whose UTF-8 form ends in bytes that are C1 controls to a terminal that
 // shows neither Shift_JIS nor UTF-8.
+// At an interactive shell both streams are one terminal: an image that cannot be opened is said
+// once, by the summary's line; with standard error elsewhere (a log) that gets its line too.
+TEST_F(ToolTest, SummarySaysAnUnopenedImageOnceAtATerminal) {
+    if (ToolIsWindowsProgram()) {
+        GTEST_SKIP() << kNoTerminal;
+    }
+    RunOptions options;
+    std::string why;
+    ASSERT_TRUE(UseLocale(Locale::C, options, why)) << why;
+    options.exe = D88INFO_EXE_PATH;
+    options.terminal = Terminal::Both;
+    const RunResult both = RunTool({"-s", "missing.d88"}, Work(), options);
+    EXPECT_EQ(both.status, 1);
+    EXPECT_EQ(Text(both.out),
+              WithLineEnds("missing.d88: cannot open: No such file or directory\n"));
+    options.terminal = Terminal::Stdout;
+    const RunResult split = RunTool({"-s", "missing.d88"}, Work(), options);
+    EXPECT_EQ(Text(split.out),
+              WithLineEnds("missing.d88: cannot open: No such file or directory\n"));
+    EXPECT_EQ(Text(split.err), "d88info: cannot open 'missing.d88': No such file or directory\n");
+}
+
 TEST_P(InfoTerminal, NamesAndPathsInTheTerminalsCharacterSet) {
     if (ToolIsWindowsProgram()) {
         GTEST_SKIP() << kNoTerminal;

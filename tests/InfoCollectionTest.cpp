@@ -247,6 +247,20 @@ TEST_F(InfoCollection, InvisibleFormatCharactersEscaped) {
         << Text(text.out);
 }
 
+// --help ends with the status bits, one a line, as a script's author looks them up.
+TEST_F(InfoCollection, HelpEndsWithTheStatusBits) {
+    const std::string help = Text(RunInfo({"--help"}, Cwd()).out);
+    const std::string end = "  0 all well\n"
+                            "  1 trouble: a wrong command line, an image or folder that cannot be "
+                            "opened or read,\n"
+                            "    output that failed, out of memory\n"
+                            "  2 --check found an anomaly\n"
+                            "  4 a file of Disk A not cut in full\n"
+                            "  8 a file that is not a D88 image\n";
+    ASSERT_GE(help.size(), end.size());
+    EXPECT_EQ(help.substr(help.size() - end.size()), end) << help;
+}
+
 // Short options grouped and long ones, in any order, as the GNU tools take them.
 TEST_F(InfoCollection, OptionsAsPeopleTypeThem) {
     const fs::path dir = m_dir.Path() / "disks";

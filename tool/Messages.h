@@ -74,8 +74,8 @@ constexpr char kHelpEnd[] =
     "Exit status: 0 once the image was opened, 1 for a wrong command line or an image or\n"
     "folder that cannot be opened.\n"
     "  -C, --directory=DIR  write the files into DIR (the image's path read as given)\n"
-    "  -v, --verbose   the lines that say why a file was not written, and the count of those\n"
-    "                  written, on standard error whatever it is, not only at a terminal\n"
+    "  -v, --verbose   the lines a terminal gets (why a file was not written, the count of\n"
+    "                  those written) on standard error, whatever it is\n"
 #ifdef _WIN32
     // No man page there: the zip's README.txt stands beside the program.
     "  -h, --help, /?  show this text\n"
