@@ -268,14 +268,14 @@ void SayCannotOpen(const std::string& path, const char* reason, const Options& o
 }
 
 // An entry of a folder that the walk does not read, said and counted: "PATH: WHAT", a line of
-// the report where a report is text, else on standard error beside the JSON documents.
+// the report where a report is text, else on standard error beside the JSON documents, the
+// path quoted there as every message of standard error quotes it.
 void SayPassedOver(const std::string& path, const char* what, const Options& options) {
-    const std::string line = EscapeText(path, TextKind::System) + ": " + what + "\n";
     if (options.json && !options.summary) {
         StandardOutput().Flush();
-        StandardError().Put("d88info: " + line);
+        StandardError().Put("d88info: " + QuotePath(path) + ": " + what + "\n");
     } else {
-        StandardOutput().Put(line);
+        StandardOutput().Put(EscapeText(path, TextKind::System) + ": " + what + "\n");
     }
 }
 

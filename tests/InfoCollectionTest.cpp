@@ -136,7 +136,8 @@ TEST_F(InfoCollection, FolderEntriesThatAreNoFiles) {
         << Text(text.out);
     const RunResult doc = RunInfo({"--json", "-r", dir.string()}, Cwd());
     EXPECT_EQ(Lines(Text(doc.out)).size(), 1u) << Text(doc.out);
-    EXPECT_EQ("d88info: " + dir.string() + "/fifo: not a regular file, not read\n", Text(doc.err));
+    EXPECT_EQ("d88info: '" + dir.string() + "/fifo': not a regular file, not read\n",
+              Text(doc.err));
 
     const RunResult plain = RunInfo({dir.string()}, Cwd());
     EXPECT_EQ(plain.status, 1);

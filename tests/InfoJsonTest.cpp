@@ -361,6 +361,8 @@ TEST_F(InfoJson, PathBytesOpenTheImage) {
     m_dir.Write(sjis + ".d88", set);
     m_dir.Write(u8"セット.d88", d88w::WriteImage({d88w::FormattedDisk(2, 16)}));
     m_dir.Write("\\x83.d88", {});
+    // A path whose length is no multiple of 3 ends its base64 with padding.
+    m_dir.Write("\x83\x5A.d88", Bytes(5, 0x01));
     const RunResult doc = RunInfo({"--json", "-r", "."}, m_dir.Path().string());
     const std::vector<std::string> lines = [&] {
         std::vector<std::string> all;
@@ -370,13 +372,13 @@ TEST_F(InfoJson, PathBytesOpenTheImage) {
         }
         return all;
     }();
-    ASSERT_EQ(lines.size(), 3u) << Text(doc.out);
+    ASSERT_EQ(lines.size(), 4u) << Text(doc.out);
     int withBytes = 0;
     for (const std::string& line : lines) {
         const json parsed = json::parse(line);
         withBytes += parsed.contains("image_bytes") ? 1 : 0;
     }
-    EXPECT_EQ(withBytes, 1);
+    EXPECT_EQ(withBytes, 2);
     // Each document's file, opened as Python opens it from the document alone.
     const std::string script = m_dir.Write(
         "open.py",
@@ -395,9 +397,10 @@ TEST_F(InfoJson, PathBytesOpenTheImage) {
     const int status = std::system(command.c_str());
     fs::current_path(here);
     EXPECT_EQ(status, 0) << Text(ReadFileBytes(lengths));
-    // Sorted by bytes: the empty \x83.d88, then the Shift_JIS name (the set), then the UTF-8 one.
+    // Sorted by bytes: the empty \x83.d88, then the Shift_JIS names (the short one's 5 bytes,
+    // the set), then the UTF-8 one.
     EXPECT_EQ(Text(ReadFileBytes(lengths)),
-              "0\n" + std::to_string(set.size()) + "\n" +
+              "0\n5\n" + std::to_string(set.size()) + "\n" +
                   std::to_string(d88w::WriteImage({d88w::FormattedDisk(2, 16)}).size()) + "\n");
 }
 
