@@ -58,7 +58,7 @@ constexpr char kHelp[] =
     "                   a count\n" D88INFO_HELP_JSON_AND_HELP
     "  -V, --version    show the version\n"
     "  --               ends the options: every argument after it is an image\n"
-    "Short options may be grouped (-sr). Exit status: the sum of the bits any image set\n"
+    "Short options may be grouped (-sr). Exit status: the sum of the bits any image set:\n"
     "  0 all well\n"
     "  1 trouble: a wrong command line, an image or folder that cannot be opened or read,\n"
     "    output that failed, out of memory\n"
