@@ -66,7 +66,9 @@ IdFailure WhyIdUnreadable(D88Image& image, std::int32_t& stored) {
         return IdFailure::HeaderUnreadable;
     }
     if (image.ReadTrackIds(kIdSectorTrack, g_scratch, d88::kIdSize) == 0) {
-        return IdFailure::TrackAbsent;
+        // The table has the track, yet not even its first header can be read: the file ends
+        // before it, as in an image cut short.
+        return image.HasTrack(kIdSectorTrack) ? IdFailure::TrackCutOff : IdFailure::TrackAbsent;
     }
     d88::SectorHeader header;
     if (!image.ReadSectorHeader(kIdSectorTrack, kIdSectorCylinder, kIdSectorHead, kIdSectorRecord,
@@ -93,6 +95,8 @@ std::vector<FileInfo> GatherDiskAFiles(D88Image& image) {
         info.result = info.readable == info.wanted ? FileResult::Cut
                       : info.readable == 0         ? FileResult::FirstSectorUnreadable
                                                    : FileResult::Short;
+        info.cutInFull = info.result == FileResult::Cut &&
+                         std::none_of(info.flags.begin(), info.flags.end(), IsMarkedBad);
         info.track = file.track;
         info.c = file.c;
         info.h = file.h;
@@ -312,6 +316,7 @@ ImageReport GatherReport(D88Image& image, const std::string& path, bool tracks, 
             disk.offset = image.GetDiskOffset();
             disk.size = static_cast<std::uint32_t>(image.GetDiskSize());
             disk.mediaType = image.GetMediaType();
+            disk.writeProtect = image.GetWriteProtect();
             disk.name = image.GetDiskName();
             disk.tracksPresent = CountPresentTracks(image);
             // A disk size of 0 makes the next disk start where this one does, which a hostile

@@ -21,6 +21,48 @@ const char* StatusName(std::int32_t status) {
     }
 }
 
+bool IsMarkedBad(const SectorFlag& flag) {
+    return flag.status != 0 || flag.deleted != 0;
+}
+
+IdSector IdSectorState(const DiskVerdict& verdict) {
+    switch (verdict.verdict) {
+    case Verdict::NotReached:
+        return IdSector::NotReached;
+    case Verdict::IdUnreadable:
+        switch (verdict.idFailure) {
+        case IdFailure::HeaderUnreadable:
+            return IdSector::HeaderUnreadable;
+        case IdFailure::TrackAbsent:
+        case IdFailure::NoSuchSector:
+            return IdSector::None;
+        case IdFailure::None:
+        case IdFailure::TooFewBytes:
+        case IdFailure::DataCutOff:
+        case IdFailure::TrackCutOff:
+            break;
+        }
+        return IdSector::Damaged;
+    default:
+        break;
+    }
+    for (const SectorFlag& flag : verdict.idFlags) {
+        if (IsMarkedBad(flag)) {
+            return IdSector::MarkedBad;
+        }
+    }
+    return IdSector::Read;
+}
+
+bool AllCutInFull(const DiskVerdict& verdict) {
+    for (const FileInfo& file : verdict.files) {
+        if (!file.cutInFull) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string FlagText(const SectorFlag& flag) {
     std::string text;
     const auto add = [&text](const std::string& part) {
