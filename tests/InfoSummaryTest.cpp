@@ -172,6 +172,17 @@ INSTANTIATE_TEST_SUITE_P(
                                "disk 1 (no identification sector)";
                     },
                     0},
+        // One media type, two sizes: each disk is given.
+        SummaryCase{"disks of one type and two sizes",
+                    [] {
+                        return std::vector<Disk>{d88w::CompactSetDisk('A'), d88w::SetDisk('B')};
+                    },
+                    [](const std::vector<Disk>& d) {
+                        return "D88 image, 2 disks (disk 0: 2D, " + Size(d[0]) +
+                               "; disk 1: 2D, 348,848 bytes): Disk A (disk 0), Disk B (disk 1); "
+                               "Disk A cut in full";
+                    },
+                    0},
         // Several Disks A: each verdict names its disk.
         SummaryCase{"several Disks A",
                     [] {
