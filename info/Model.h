@@ -42,7 +42,8 @@ enum class Verdict { DiskA, DiskB, DiskC, NoSignature, IdUnreadable, NotReached 
 
 // Why the identification sector cannot be read in full.
 // DataCutOff: the sector is there, but the file ends before the bytes read from it.
-// TrackCutOff: the track table has the track, but the file ends before its first sector header.
+// TrackCutOff: the track table has the track, but the file ends before its headers do, and
+// before the identification sector's.
 enum class IdFailure {
     None,
     HeaderUnreadable,
@@ -85,8 +86,9 @@ struct DiskVerdict {
     Verdict verdict;
     std::uint8_t signature[2]; // the identification sector's first bytes, when it was read
     IdFailure idFailure;
-    std::int32_t idStored; // with TooFewBytes: the bytes stored
-    std::int32_t walkEnd;  // with NotReached: the disk where d88cut's walk ends
+    std::int32_t idStored;       // with TooFewBytes: the bytes stored
+    std::int32_t idTrackSectors; // with TrackCutOff: the track's headers before the file ends
+    std::int32_t walkEnd;        // with NotReached: the disk where d88cut's walk ends
     std::vector<SectorFlag> idFlags;
     std::vector<FileInfo> files; // Disk A's files
 };

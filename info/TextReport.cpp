@@ -80,9 +80,17 @@ std::string IdFailureText(const DiskInfo& disk) {
     char text[96];
     switch (disk.d88cut.idFailure) {
     case IdFailure::TrackCutOff:
-        std::snprintf(text, sizeof text,
-                      "track %d's first sector header cut off by the end of the file",
-                      kIdSectorTrack);
+        if (disk.d88cut.idTrackSectors == 0) {
+            std::snprintf(text, sizeof text,
+                          "track %d's first sector header cut off by the end of the file",
+                          kIdSectorTrack);
+        } else {
+            std::snprintf(text, sizeof text,
+                          "track %d cut off by the end of the file after %d "
+                          "sector%s",
+                          kIdSectorTrack, disk.d88cut.idTrackSectors,
+                          disk.d88cut.idTrackSectors == 1 ? "" : "s");
+        }
         break;
     case IdFailure::HeaderUnreadable:
         std::snprintf(text, sizeof text, "its disk header cannot be read");

@@ -173,6 +173,12 @@ INSTANTIATE_TEST_SUITE_P(
                "identification sector damaged: track 79's first sector header cut off by the end "
                "of the file",
                "damaged"},
+        // Cut short inside the track, 100 bytes into R 8's data: the headers before it are read.
+        IdCase{"track cut off after 8 sectors", [](Disk&) {}, 8 * (16 + 256) + 100,
+               "track 79 cut off by the end of the file after 8 sectors", "track-cut-off",
+               "identification sector damaged: track 79 cut off by the end of the file after 8 "
+               "sectors",
+               "damaged"},
         // A lookup ends at a header whose sector count is 0, which it never matches.
         IdCase{"a count of 0 before it", [](Disk& d) { d.tracks[79]->sectors[0].count = 0; }, 0,
                "no sector C 39 H 1 R 16 N 1 in track 79", "no-such-sector",
