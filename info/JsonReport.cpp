@@ -212,9 +212,16 @@ void WriteTracks(JsonWriter& json, const DiskInfo& disk) {
     json.EndArray();
 }
 
-// The header's write-protect byte, and whether it says protected (null for a value the format
-// does not name).
-void WriteWriteProtect(JsonWriter& json, const DiskInfo& disk) {
+// What the disk's header says the disk is: its size, media type and write-protect byte, and
+// whether that says protected (null for a value the format does not name).
+void WriteDiskKind(JsonWriter& json, const DiskInfo& disk) {
+    if (disk.headerRead) {
+        json.Member("size", std::int64_t{disk.size});
+    } else {
+        json.NullMember("size");
+    }
+    OptionalNumber(json, "media_type", disk.headerRead, disk.mediaType);
+    OptionalString(json, "media", disk.headerRead ? d88::MediaTypeName(disk.mediaType) : nullptr);
     OptionalNumber(json, "write_protect", disk.headerRead, disk.writeProtect);
     const bool known = disk.headerRead && d88::IsKnownWriteProtect(disk.writeProtect);
     if (known) {
@@ -229,14 +236,7 @@ void WriteDisk(JsonWriter& json, const DiskInfo& disk, bool tracks) {
     json.Member("index", disk.index);
     json.Member("header_read", disk.headerRead);
     OptionalNumber(json, "offset", disk.headerRead, disk.offset);
-    if (disk.headerRead) {
-        json.Member("size", std::int64_t{disk.size});
-    } else {
-        json.NullMember("size");
-    }
-    OptionalNumber(json, "media_type", disk.headerRead, disk.mediaType);
-    OptionalString(json, "media", disk.headerRead ? d88::MediaTypeName(disk.mediaType) : nullptr);
-    WriteWriteProtect(json, disk);
+    WriteDiskKind(json, disk);
     json.Key("name");
     if (disk.headerRead) {
         json.BeginObject();
@@ -349,15 +349,7 @@ void WriteJsonSummary(const ImageReport& report, Output& out) {
             json.BeginObject();
             json.Member("index", disk.index);
             json.Member("header_read", disk.headerRead);
-            OptionalNumber(json, "media_type", disk.headerRead, disk.mediaType);
-            OptionalString(json, "media",
-                           disk.headerRead ? d88::MediaTypeName(disk.mediaType) : nullptr);
-            if (disk.headerRead) {
-                json.Member("size", std::int64_t{disk.size});
-            } else {
-                json.NullMember("size");
-            }
-            WriteWriteProtect(json, disk);
+            WriteDiskKind(json, disk);
             OptionalNumber(json, "same_offset_as", disk.sameAs >= 0, disk.sameAs);
             json.Member("verdict", VerdictKey(disk.d88cut.verdict));
             OptionalString(json, "id_sector", IdSectorKey(IdSectorState(disk.d88cut)));
