@@ -21,6 +21,13 @@ const char* StatusName(std::int32_t status) {
     }
 }
 
+std::string StatusText(std::int32_t status) {
+    const char* name = StatusName(status);
+    char number[32];
+    std::snprintf(number, sizeof number, "status 0x%02X", status);
+    return name != nullptr ? name : number;
+}
+
 bool IsMarkedBad(const SectorFlag& flag) {
     return flag.status != 0 || flag.deleted != 0;
 }
@@ -70,9 +77,7 @@ std::string FlagText(const SectorFlag& flag) {
     };
     char number[64];
     if (flag.status != 0) {
-        const char* name = StatusName(flag.status);
-        std::snprintf(number, sizeof number, "status 0x%02X", flag.status);
-        add(name != nullptr ? name : number);
+        add(StatusText(flag.status));
     }
     if (flag.deleted != 0) {
         std::snprintf(number, sizeof number, "deleted mark 0x%02X", flag.deleted);

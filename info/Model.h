@@ -154,6 +154,8 @@ struct ImageReport {
 // "data CRC error" and the other status codes D88 writers take from the PC-98 BIOS, or nullptr
 // for a code without a name.
 const char* StatusName(std::int32_t status);
+// The status's name, or "status 0xNN" for a code without one.
+std::string StatusText(std::int32_t status);
 // What a flagged sector's header says, in words: "data CRC error", "deleted mark", ...; both
 // renderings show it.
 std::string FlagText(const SectorFlag& flag);

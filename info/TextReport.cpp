@@ -135,9 +135,7 @@ std::string MarkText(const SectorFlag& flag) {
     std::string text;
     char number[32];
     if (flag.status != 0) {
-        const char* name = StatusName(flag.status);
-        std::snprintf(number, sizeof number, "status 0x%02X", flag.status);
-        text = name != nullptr ? name : number;
+        text = StatusText(flag.status);
     }
     if (flag.deleted != 0) {
         std::snprintf(number, sizeof number, "deleted 0x%02X", flag.deleted);
