@@ -61,18 +61,41 @@ std::int32_t CountPresentTracks(D88Image& image) {
     return present;
 }
 
-IdFailure WhyIdUnreadable(D88Image& image, std::int32_t& stored) {
+// Whether the walk through track kIdSectorTrack's headers stops at the end of the file rather
+// than at the header its count says is the last: the file was cut short there. `listed` is set
+// to the headers read before that end.
+bool IdTrackCutOff(D88Image& image, std::int32_t& listed) {
+    listed =
+        image.ReadTrackIds(kIdSectorTrack, g_scratch, d88::kIdSize * (d88::kMaxTrackHeaders + 1)) /
+        d88::kIdSize;
+    if (listed == 0) {
+        // The table has the track, yet not even its first header can be read.
+        return image.HasTrack(kIdSectorTrack);
+    }
+    if (listed > d88::kMaxTrackHeaders) {
+        return false; // the counts never end the track: no lookup gets this far
+    }
+    const std::uint8_t* id = g_scratch + d88::kIdSize * (listed - 1);
+    d88::SectorHeader last;
+    return image.ReadSectorHeader(kIdSectorTrack, id[d88::kIdCOffset], id[d88::kIdHOffset],
+                                  id[d88::kIdROffset], id[d88::kIdNOffset], last) &&
+           last.GetSectorCount() != listed;
+}
+
+IdFailure WhyIdUnreadable(D88Image& image, DiskVerdict& verdict) {
     if (image.GetCurrentDisk() < 0) {
         return IdFailure::HeaderUnreadable;
-    }
-    if (image.ReadTrackIds(kIdSectorTrack, g_scratch, d88::kIdSize) == 0) {
-        return IdFailure::TrackAbsent;
     }
     d88::SectorHeader header;
     if (!image.ReadSectorHeader(kIdSectorTrack, kIdSectorCylinder, kIdSectorHead, kIdSectorRecord,
                                 kIdSectorSizeCode, header)) {
-        return IdFailure::NoSuchSector;
+        // Not in the track as far as the file holds it: an image cut short may have lost it.
+        if (IdTrackCutOff(image, verdict.idTrackSectors)) {
+            return IdFailure::TrackCutOff;
+        }
+        return image.HasTrack(kIdSectorTrack) ? IdFailure::NoSuchSector : IdFailure::TrackAbsent;
     }
+    std::int32_t& stored = verdict.idStored;
     // The sector is there: its data is short, or the bytes asked for are not all in the file.
     stored = image.ReadSector(kIdSectorTrack, kIdSectorCylinder, kIdSectorHead, kIdSectorRecord,
                               kIdSectorSizeCode, g_scratch, kIdSectorLength);
@@ -93,6 +116,8 @@ std::vector<FileInfo> GatherDiskAFiles(D88Image& image) {
         info.result = info.readable == info.wanted ? FileResult::Cut
                       : info.readable == 0         ? FileResult::FirstSectorUnreadable
                                                    : FileResult::Short;
+        info.cutInFull = info.result == FileResult::Cut &&
+                         std::none_of(info.flags.begin(), info.flags.end(), IsMarkedBad);
         info.track = file.track;
         info.c = file.c;
         info.h = file.h;
@@ -110,7 +135,7 @@ DiskVerdict GatherVerdict(D88Image& image) {
             kIdSectorSizeCode, kIdSectorLength, verdict.idFlags);
     if (ReadIdentificationSector(image, g_scratch) == 0) {
         verdict.verdict = Verdict::IdUnreadable;
-        verdict.idFailure = WhyIdUnreadable(image, verdict.idStored);
+        verdict.idFailure = WhyIdUnreadable(image, verdict);
         return verdict;
     }
     verdict.signature[0] = g_scratch[0];
@@ -312,6 +337,7 @@ ImageReport GatherReport(D88Image& image, const std::string& path, bool tracks, 
             disk.offset = image.GetDiskOffset();
             disk.size = static_cast<std::uint32_t>(image.GetDiskSize());
             disk.mediaType = image.GetMediaType();
+            disk.writeProtect = image.GetWriteProtect();
             disk.name = image.GetDiskName();
             disk.tracksPresent = CountPresentTracks(image);
             // A disk size of 0 makes the next disk start where this one does, which a hostile

@@ -48,8 +48,10 @@ constexpr char kHelp[] =
     "what d88cut does with it (Disk A, B or C of the set, no signature, or where its walk\n"
     "ends), with every sector it reads whose header reports an error, a deleted mark or an odd\n"
     "size. With several images (or -r) every line after an image's first begins with its path.\n"
-    "  -s, --summary    one line an image: what it is, its disks of the set, whether d88cut\n"
-    "                   cuts all of Disk A; then a count line when there are several\n"
+    "  -s, --summary    one line an image: what it is, its disks' media and sizes, its disks\n"
+    "                   of the set, whether d88cut cuts all of Disk A in full from sound\n"
+    "                   sectors; then a count line when there are several; with --json one\n"
+    "                   JSON object an image instead, one a line\n"
     "  -r, --recursive  read every file in the folders given and in their folders, sorted by\n"
     "                   name; every other entry is said too: a symbolic link is not followed,\n"
     "                   a FIFO or a device not read\n"
@@ -216,10 +218,8 @@ bool ParseArguments(int argc, char** argv, Options& options, int& status) {
 int ImageStatus(const ImageReport& report) {
     int status = report.notD88.empty() ? 0 : kStatusNotD88;
     for (const DiskInfo& disk : report.disks) {
-        for (const FileInfo& file : disk.d88cut.files) {
-            if (file.result != FileResult::Cut) {
-                status |= kStatusDiskANotCut;
-            }
+        if (!AllCutInFull(disk.d88cut)) {
+            status |= kStatusDiskANotCut;
         }
     }
     if (report.checked && report.check.anomalies > 0) {
@@ -249,7 +249,9 @@ void CountImage(const ImageReport& report, Tally& tally) {
 void SayCannot(const char* verb, const std::string& path, const char* reason,
                const Options& options, Tally& tally) {
     Output& out = StandardOutput();
-    if (options.summary) {
+    if (options.summary && options.json) {
+        WriteJsonSummaryCannot(path, verb, reason, out);
+    } else if (options.summary) {
         out.Printf("%s: cannot %s: %s\n", EscapeText(path, TextKind::System).c_str(), verb, reason);
     }
     // Before the message, so that a log of both streams holds them in order.
@@ -302,7 +304,9 @@ bool OpenImage(const std::string& shown, const char* openPath, const Options& op
 }
 
 void Render(const ImageReport& report, const Options& options, bool several, Output& out) {
-    if (options.summary) {
+    if (options.summary && options.json) {
+        WriteJsonSummary(report, out);
+    } else if (options.summary) {
         WriteSummaryLine(report, out);
     } else if (options.json) {
         WriteJsonReport(report, several, out);
@@ -450,7 +454,8 @@ int Run(int argc, char** argv) {
     for (const char* image : options.images) {
         ReportGiven(image, options, several, tally);
     }
-    if (options.summary && several) {
+    // A program counts the objects of -s --json itself.
+    if (options.summary && several && !options.json) {
         WriteCountLine(tally, options, StandardOutput());
     }
     return Finish(tally.status);

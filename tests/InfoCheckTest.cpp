@@ -363,25 +363,40 @@ INSTANTIATE_TEST_SUITE_P(
                                 "4608 bytes readable\ncheck: 1 anomaly, 0 notes");
                   },
                   6},
+        // A mark on a sector of a Disk A file: that file is not cut in full, beside the anomaly.
         CheckCase{"data CRC error", [](Fixture& f) { At(f, 72, 7).status = 0xB0; },
                   [](const Fixture&) {
                       return Is("anomaly: disk 0: track 72: sector 6 (R 7): status 0xB0 data CRC "
                                 "error");
                   },
-                  2},
+                  6},
         CheckCase{"unknown status", [](Fixture& f) { At(f, 72, 7).status = 0x42; },
                   [](const Fixture&) {
                       return Is("anomaly: disk 0: track 72: sector 6 (R 7): status 0x42");
                   },
-                  2},
+                  6},
         CheckCase{"deleted mark", [](Fixture& f) { At(f, 73, 9).deleted = 0x10; },
                   [](const Fixture&) {
                       return Is("anomaly: disk 0: track 73: sector 8 (R 9): deleted mark 0x10");
                   },
-                  2},
+                  6},
         CheckCase{"deleted mark other than 0x10", [](Fixture& f) { At(f, 73, 9).deleted = 0x01; },
                   [](const Fixture&) {
                       return Is("anomaly: disk 0: track 73: sector 8 (R 9): deleted mark 0x01");
+                  },
+                  6},
+        // On a sector d88cut does not read, a mark is the anomaly alone.
+        CheckCase{"data CRC error on a sector not cut",
+                  [](Fixture& f) { At(f, 72, 4).status = 0xB0; },
+                  [](const Fixture&) {
+                      return Is("anomaly: disk 0: track 72: sector 3 (R 4): status 0xB0 data CRC "
+                                "error");
+                  },
+                  2},
+        CheckCase{"deleted mark on a sector not cut",
+                  [](Fixture& f) { At(f, 75, 2).deleted = 0x10; },
+                  [](const Fixture&) {
+                      return Is("anomaly: disk 0: track 75: sector 1 (R 2): deleted mark 0x10");
                   },
                   2},
         CheckCase{"densities mixed in a track", [](Fixture& f) { At(f, 73, 2).density = 0x40; },
@@ -502,9 +517,11 @@ TEST(InfoCheckClean, SampleSetWithACrcError) {
     writer.exe = D88CUT_SAMPLE_SET_PATH;
     ASSERT_EQ(RunTool({"--crc-error", "bad.d88"}, dir.Path().string(), writer).status, 0);
     const RunResult info = RunInfo({"--check", "bad.d88"}, dir.Path().string());
-    EXPECT_EQ(info.status, 2);
+    // DRIVER is cut from a sector marked bad: not cut in full, beside the anomaly.
+    EXPECT_EQ(info.status, 4 | 2);
     const std::string out = Text(info.out);
-    EXPECT_NE(out.find("disk 0: d88cut: DRIVER: cut, 3328 bytes\n"
+    EXPECT_NE(out.find("disk 0: d88cut: DRIVER: cut, 3328 bytes, but 1 sector marked data CRC "
+                       "error (track 72 R 7)\n"
                        "disk 0: d88cut: DRIVER: track 72 R 7: data CRC error\n"
                        "disk 0: d88cut: MUS00: cut, 4608 bytes\n"),
               std::string::npos)

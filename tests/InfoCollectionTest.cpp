@@ -79,19 +79,19 @@ TEST_F(InfoCollection, SummaryOfAFolder) {
 
     const RunResult info = RunInfo({"--summary", "-r", d}, Cwd());
     EXPECT_EQ(info.status, 4 | 8) << Text(info.err);
-    const std::string wholeSet = ": D88 image, 3 disks: Disk A (disk 0), Disk B (disk 1), Disk C "
-                                 "(disk 2); Disk A cut in full\n";
+    const std::string wholeSet = ": D88 image, 3 disks (2D, 348,848 bytes each): Disk A (disk 0), "
+                                 "Disk B (disk 1), Disk C (disk 2); Disk A cut in full\n";
     EXPECT_EQ(d +
-                  "/Short.d88: D88 image, 1 disk: Disk A (disk 0); Disk A not cut in full: MUS00 "
-                  "only 3584 of 4608 bytes readable\n" +
+                  "/Short.d88: D88 image, 1 disk (2D, 22,176 bytes): Disk A (disk 0); Disk A not "
+                  "cut in full: MUS00 only 3584 of 4608 bytes readable\n" +
                   d +
                   "/cover.png: not a D88 image: 128 bytes, shorter than one disk header (688 "
                   "bytes)\n" +
                   d + "/empty: not a D88 image: the file is empty\n" + d +
                   "/link.d88: symbolic link, not followed\n" + d +
                   "/linked-folder: symbolic link, not followed\n" + d +
-                  "/plain.d88: D88 image, 1 disk, no disk of the set; d88cut's walk ends at disk 0 "
-                  "(identification sector unreadable)\n" +
+                  "/plain.d88: D88 image, 1 disk (2D, 18,096 bytes), no disk of the set; d88cut's "
+                  "walk ends at disk 0 (no identification sector)\n" +
                   d + "/set.d88" + wholeSet + d + "/sub/again.d88" + wholeSet +
                   "total: 8 images: 4 D88 images (3 with Disk A, 1 of them not cut in full), 2 not "
                   "D88 images, 0 not opened, 2 not followed, 0 not read\n",
@@ -102,8 +102,9 @@ TEST_F(InfoCollection, SummaryOfAFolder) {
     const RunResult checked = RunInfo({"-s", "--check", d + "/Short.d88", d + "/set.d88"}, Cwd());
     EXPECT_EQ(checked.status, 4 | 2);
     EXPECT_EQ(d +
-                  "/Short.d88: D88 image, 1 disk: Disk A (disk 0); Disk A not cut in full: MUS00 "
-                  "only 3584 of 4608 bytes readable; check: 1 anomaly, 0 notes\n" +
+                  "/Short.d88: D88 image, 1 disk (2D, 22,176 bytes): Disk A (disk 0); Disk A not "
+                  "cut in full: MUS00 only 3584 of 4608 bytes readable; check: 1 anomaly, 0 "
+                  "notes\n" +
                   d + "/set.d88" + wholeSet.substr(0, wholeSet.size() - 1) +
                   "; check: 0 anomalies, 0 notes\n"
                   "total: 2 images: 2 D88 images (2 with Disk A, 1 of them not cut in full), 0 not "
@@ -121,8 +122,8 @@ TEST_F(InfoCollection, FolderEntriesThatAreNoFiles) {
     const RunResult info = RunInfo({"-s", "-r", dir.string()}, Cwd());
     EXPECT_EQ(info.status, 0);
     EXPECT_EQ(dir.string() + "/fifo: not a regular file, not read\n" + dir.string() +
-                  "/set.d88: D88 image, 3 disks: Disk A (disk 0), Disk B (disk 1), Disk C (disk "
-                  "2); Disk A cut in full\n"
+                  "/set.d88: D88 image, 3 disks (2D, 348,848 bytes each): Disk A (disk 0), Disk B "
+                  "(disk 1), Disk C (disk 2); Disk A cut in full\n"
                   "total: 2 images: 1 D88 image (1 with Disk A, 0 of them not cut in full), 0 not "
                   "D88 images, 0 not opened, 0 not followed, 1 not read\n",
               Text(info.out));
@@ -173,8 +174,8 @@ TEST_F(InfoCollection, UnlistableFoldersAddUp) {
     EXPECT_EQ(d + "/a: cannot open: Permission denied\n" + d +
                   "/b: cannot open: Permission denied\n" + d +
                   "/c: cannot open: Permission denied\n" + d +
-                  "/set.d88: D88 image, 3 disks: Disk A (disk 0), Disk B (disk 1), Disk C (disk "
-                  "2); Disk A cut in full\n"
+                  "/set.d88: D88 image, 3 disks (2D, 348,848 bytes each): Disk A (disk 0), Disk B "
+                  "(disk 1), Disk C (disk 2); Disk A cut in full\n"
                   "total: 4 images: 1 D88 image (1 with Disk A, 0 of them not cut in full), 0 not "
                   "D88 images, 3 not opened, 0 not followed, 0 not read\n",
               Text(info.out));
@@ -206,8 +207,8 @@ TEST_F(InfoCollection, TreeDeeperThanAnyPath) {
     const RunResult info = RunInfo({"-sr", "."}, m_dir.Path().string());
     EXPECT_EQ(info.status, 0) << Text(info.err);
     EXPECT_EQ("." + relative +
-                  "/deep.d88: D88 image, 3 disks: Disk A (disk 0), Disk B (disk 1), Disk C (disk "
-                  "2); Disk A cut in full\n"
+                  "/deep.d88: D88 image, 3 disks (2D, 348,848 bytes each): Disk A (disk 0), Disk B "
+                  "(disk 1), Disk C (disk 2); Disk A cut in full\n"
                   "total: 1 image: 1 D88 image (1 with Disk A, 0 of them not cut in full), 0 not "
                   "D88 images, 0 not opened, 0 not followed, 0 not read\n",
               Text(info.out));
@@ -494,8 +495,8 @@ TEST_F(InfoCollection, ReportIsUtf8Throughout) {
     EXPECT_NE(out.find("\n" + path + u8": disk 0: name \"音楽セット\"\n"), std::string::npos)
         << out;
     const RunResult summary = RunInfo({"-s", path}, Cwd());
-    EXPECT_EQ(path + ": D88 image, 1 disk, no disk of the set; d88cut's walk ends at disk 0 "
-                     "(identification sector unreadable)\n",
+    EXPECT_EQ(path + ": D88 image, 1 disk (2D, 18,096 bytes), no disk of the set; d88cut's walk "
+                     "ends at disk 0 (no identification sector)\n",
               Text(summary.out));
     // No Shift_JIS byte stands in either.
     for (const std::string& report : {out, Text(summary.out)}) {

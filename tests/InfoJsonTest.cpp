@@ -50,6 +50,8 @@ json Flag(int track, int r, int status, const char* statusName, int deleted, int
             {"deleted", deleted},
             {"data_size", dataSize},
             {"nominal_size", 256},
+            // The drive could not trust its read: a status or a deleted mark, not a size.
+            {"marked_bad", status != 0 || deleted != 0},
             {"text", text}};
 }
 
@@ -124,8 +126,13 @@ TEST_F(InfoJson, ParsesAndGivesEveryFact) {
         {"/disks/0/d88cut/walk_ends_at", nullptr},
         {"/disks/0/d88cut/id_sector_flags",
          {Flag(79, 16, 0, nullptr, 0x10, 256, "deleted mark 0x10")}},
+        {"/disks/0/d88cut/id_sector", "marked-bad"},
+        {"/disks/0/write_protect", 0},
+        {"/disks/0/write_protected", false},
         {"/disks/0/d88cut/files/0/name", "DRIVER"},
         {"/disks/0/d88cut/files/0/result", "cut"},
+        // Cut, but from a sector marked data CRC error.
+        {"/disks/0/d88cut/files/0/cut_in_full", false},
         {"/disks/0/d88cut/files/0/length", 3328},
         {"/disks/0/d88cut/files/0/flags",
          {Flag(72, 7, 0xB0, "data CRC error", 0, 256, "data CRC error")}},
@@ -134,8 +141,10 @@ TEST_F(InfoJson, ParsesAndGivesEveryFact) {
         {"/disks/0/d88cut/files/1/readable", 3584},
         {"/disks/0/d88cut/files/1/wanted", 4608},
         {"/disks/0/d88cut/files/1/flags", json::array()},
+        {"/disks/0/d88cut/files/1/cut_in_full", false},
         {"/disks/0/d88cut/files/2/name", "MUS01"},
         {"/disks/0/d88cut/files/2/result", "cut"},
+        {"/disks/0/d88cut/files/2/cut_in_full", true},
         {"/disks/0/d88cut/files/2/length", 1536},
         {"/disks/0/d88cut/files/3/name", "MUS02"},
         {"/disks/0/d88cut/files/3/result", "cut"},
@@ -153,10 +162,12 @@ TEST_F(InfoJson, ParsesAndGivesEveryFact) {
         {"/disks/3/media", nullptr},
         {"/disks/3/d88cut/verdict", "no-signature"},
         {"/disks/3/d88cut/sector_begins", {'X', 'C'}},
+        {"/disks/3/d88cut/id_sector", "read"},
         {"/disks/4/d88cut/verdict", "id-unreadable"},
         {"/disks/4/d88cut/sector_begins", nullptr},
         {"/disks/4/d88cut/id_failure", "too-few-bytes"},
         {"/disks/4/d88cut/id_bytes_stored", 128},
+        {"/disks/4/d88cut/id_sector", "damaged"},
         {"/disks/4/d88cut/id_sector_flags",
          {Flag(79, 16, 0, nullptr, 0, 128, "data size 128, not 256")}},
         // The walk ends at disk 4.
@@ -165,6 +176,7 @@ TEST_F(InfoJson, ParsesAndGivesEveryFact) {
         {"/disks/5/d88cut/sector_begins", nullptr},
         {"/disks/5/d88cut/id_failure", nullptr},
         {"/disks/5/d88cut/id_sector_flags", json::array()},
+        {"/disks/5/d88cut/id_sector", nullptr},
         // The check: status, deleted, media, data size and trailer, and the note on track 3.
         {"/check/anomalies", 6},
         {"/check/notes", 1},
@@ -240,13 +252,14 @@ TEST_F(InfoJson, ParsesAndGivesEveryFact) {
     for (const char* line : {
              "disk 0: d88cut: Disk A\n"
              "disk 0: d88cut: identification sector: track 79 R 16: deleted mark 0x10\n"
-             "disk 0: d88cut: DRIVER: cut, 3328 bytes\n"
+             "disk 0: d88cut: DRIVER: cut, 3328 bytes, but 1 sector marked data CRC error "
+             "(track 72 R 7)\n"
              "disk 0: d88cut: DRIVER: track 72 R 7: data CRC error\n"
              "disk 0: d88cut: MUS00: not cut, only 3584 of 4608 bytes readable\n",
              "\ndisk 0: track 3: 16 sectors: 1 2 3(C 9) 4 5 6 7 8 9 10 11 12 13 14 15 16\n",
              "disk 1: d88cut: Disk B\n",
              "disk 2: d88cut: Disk C\n",
-             "disk 3: media type 0x07\n",
+             "disk 3: media type 0x07\ndisk 3: write protect 0x00 off\n",
              "disk 3: d88cut: no known signature (sector begins 58 43)\n",
              "disk 4: d88cut: identification sector unreadable (only 128 of 256 bytes stored): "
              "the walk ends here\n"
@@ -419,19 +432,24 @@ TEST_F(InfoJson, FlagsOnTheSectorsD88cutReads) {
     d88w::FindSector(disk, 74, 8)->deleted = 0x01;
     const std::string path = Write(d88w::WriteImage({disk}));
     const RunResult info = RunInfo({path}, m_dir.Path().string());
-    EXPECT_EQ(info.status, 0);
+    // Every file is cut from a sector marked bad: none is cut in full.
+    EXPECT_EQ(info.status, 4);
     const std::string expected = "disk 0: d88cut: Disk A\n"
                                  "disk 0: d88cut: identification sector: track 79 R 16: ID CRC "
                                  "error\n"
-                                 "disk 0: d88cut: DRIVER: cut, 3328 bytes\n"
+                                 "disk 0: d88cut: DRIVER: cut, 3328 bytes, but 1 sector marked "
+                                 "data CRC error (track 72 R 7)\n"
                                  "disk 0: d88cut: DRIVER: track 72 R 7: data CRC error\n"
                                  "disk 0: d88cut: DRIVER: track 72 R 10: data size 300, not 256\n"
-                                 "disk 0: d88cut: MUS00: cut, 4608 bytes\n"
+                                 "disk 0: d88cut: MUS00: cut, 4608 bytes, but 1 sector marked "
+                                 "deleted (track 74 R 2)\n"
                                  "disk 0: d88cut: MUS00: track 74 R 2: deleted mark 0x10, data "
                                  "size 512, not 256\n"
-                                 "disk 0: d88cut: MUS01: cut, 1536 bytes\n"
+                                 "disk 0: d88cut: MUS01: cut, 1536 bytes, but 1 sector marked "
+                                 "deleted 0x01 (track 74 R 8)\n"
                                  "disk 0: d88cut: MUS01: track 74 R 8: deleted mark 0x01\n"
-                                 "disk 0: d88cut: MUS02: cut, 1536 bytes\n"
+                                 "disk 0: d88cut: MUS02: cut, 1536 bytes, but 1 sector marked "
+                                 "status 0x42 (track 75 R 1)\n"
                                  "disk 0: d88cut: MUS02: track 75 R 1: status 0x42\n";
     const std::string out = Text(info.out);
     ASSERT_GE(out.size(), expected.size());
