@@ -143,6 +143,38 @@ same_bytes "d88info.exe's text" "$scratch/expected-info.txt" "$scratch/win-info.
 (cd "$scratch" && wine "$win_info" --json set.d88 </dev/null | cat >win-info.json)
 same_bytes "d88info.exe's JSON" "$scratch/expected-info.json" "$scratch/win-info.json"
 
+echo "== a folder's entries opened by the names the walk found, joined with \\"
+# Names the Win32 layer would take as devices (aux, CON, nul) or trim (a trailing dot or space)
+# are listed by the walk and must open as the files they are, through their \\?\ full paths.
+mkdir -p "$scratch/walk/sub/フォルダ"
+for name in aux.d88 CON.d88 nul.d88 'trail.' 'space ' plain.d88; do
+    cp "$scratch/set.d88" "$scratch/walk/sub/$name"
+done
+cp "$scratch/set.d88" "$scratch/walk/sub/フォルダ/セット.d88"
+set_line=': D88 image, 3 disks: Disk A (disk 0), Disk B (disk 1), Disk C (disk 2); Disk A cut in full'
+for name in 'CON.d88' 'aux.d88' 'nul.d88' 'plain.d88' 'space ' 'trail.' 'フォルダ\セット.d88'; do
+    printf 'sub\\%s%s\r\n' "$name" "$set_line"
+done >"$scratch/walk.expected"
+printf 'total: 7 images: 7 D88 images (7 with Disk A, 0 of them not cut in full), 0 not D88 images, 0 not opened, 0 not followed, 0 not read\r\n' \
+    >>"$scratch/walk.expected"
+status=0
+(cd "$scratch/walk" && wine "$win_info" -sr sub </dev/null >../walk.out 2>../walk.err) || status=$?
+[ "$status" = 0 ] || fail "d88info.exe -sr ended with status $status: $(cat "$scratch/walk.err")"
+same_bytes "d88info.exe -sr over device-like names" "$scratch/walk.expected" "$scratch/walk.out"
+(cd "$scratch/walk" && wine "$win_info" -r 'sub\フォルダ' </dev/null >../walk-sub.out) ||
+    fail "d88info.exe -r 'sub\\フォルダ' failed"
+[ "$(head -n 1 "$scratch/walk-sub.out")" = 'image: sub\フォルダ\セット.d88'$'\r' ] ||
+    fail "d88info.exe -r joins names otherwise: $(head -n 1 "$scratch/walk-sub.out")"
+
+echo "== d88cut.exe -C writes into the folder it names"
+mkdir -p "$scratch/into/out"
+(cd "$scratch/into" && wine "$win_cut" -C out ../set.d88 </dev/null >/dev/null 2>../into.err) ||
+    fail "d88cut.exe -C out failed: $(cat "$scratch/into.err")"
+for name in DRIVER MUS00 MUS01 MUS02; do
+    cmp -s "$scratch/linux/$name" "$scratch/into/out/$name" || fail "-C out: $name is not the Linux build's"
+done
+[ "$(ls "$scratch/into")" = out ] || fail "-C out wrote beside the folder: $(ls "$scratch/into")"
+
 echo "== /? asks for the help, which points to the files beside the programs"
 # Windows has no man page: the help names what the zip holds beside each program instead.
 help_says() { # program argument text...

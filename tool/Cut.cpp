@@ -6,6 +6,7 @@
 #include "Interrupts.h"
 #include "Messages.h"
 #include "Output.h"
+#include "OutputDirectory.h"
 #include "Reason.h"
 #include "TempFile.h"
 
@@ -33,12 +34,23 @@ bool WriteWholeFile(const char* name, const std::uint8_t* data, std::int32_t len
 
 // --- The walk ----------------------------------------------------------------------------------
 
-int CutDiskSet(const char* path) {
+int CutDiskSet(const char* path, const char* directory) {
+    OutputDirectory output;
+    int error = directory != nullptr ? OpenOutputDirectory(directory, output) : 0;
+    if (error != 0) {
+        SayOutputDirectoryFailed(directory, error);
+        return 1;
+    }
     errno = 0;
     if (!g_image.Open(path)) {
-        const int error = errno;
+        error = errno;
         StandardError().PutShiftJis(kOpenFailedMessage);
         SayWhyOpenFailed(path, error);
+        return 1;
+    }
+    error = directory != nullptr ? EnterOutputDirectory(output) : 0;
+    if (error != 0) {
+        SayOutputDirectoryFailed(directory, error);
         return 1;
     }
     // The image stays open until g_image is destroyed at exit.
