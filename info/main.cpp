@@ -6,6 +6,7 @@
 #include "D88Image.h"
 #include "Escape.h"
 #include "Gather.h"
+#include "GatherFiles.h"
 #include "ImageFile.h"
 #include "JsonReport.h"
 #include "Output.h"
@@ -57,7 +58,8 @@ std::string NameText(const fs::path& name) {
 }
 #endif
 
-constexpr char kUsage[] = "Usage: d88info [-s] [-r] [--tracks] [--check] [--json] [--] IMAGE...\n";
+constexpr char kUsage[] =
+    "Usage: d88info [-s] [-r] [--files] [--tracks] [--check] [--json] [--] IMAGE...\n";
 constexpr char kHelp[] =
     "Shows every disk of each D88 image: its offset, size, media type, name and tracks, and\n"
     "what d88cut does with it (Disk A, B or C of the set, no signature, or where its walk\n"
@@ -67,6 +69,8 @@ constexpr char kHelp[] =
     "                   cuts all of Disk A; then a count line when there are several\n"
     "  -r, --recursive  read every file in the folders given and in their folders, sorted by\n"
     "                   name; symbolic links in them are not followed\n"
+    "      --files      also list each disk's file system (N88-BASIC, Hu-BASIC, F-BASIC,\n"
+    "                   FAT12, CP/M) and its files: name, size, type, date; free space\n"
     "      --tracks     also list every present track's sector IDs in stored order\n"
     "      --check      also check each file's structure: one line per anomaly or note, then\n"
     "                   a count\n" D88INFO_HELP_JSON_AND_HELP
@@ -93,6 +97,7 @@ struct Options {
     bool summary = false;
     bool recursive = false;
     bool tracks = false;
+    bool files = false;
     bool check = false;
     bool json = false;
     std::vector<const char*> images;
@@ -107,7 +112,7 @@ struct Flag {
 constexpr Flag kFlags[] = {
     {"--summary", "-s", &Options::summary},  {"--recursive", "-r", &Options::recursive},
     {"--tracks", nullptr, &Options::tracks}, {"--check", nullptr, &Options::check},
-    {"--json", nullptr, &Options::json},
+    {"--files", nullptr, &Options::files},   {"--json", nullptr, &Options::json},
 };
 
 // What the run has met so far, for its status and the summary's count line.
@@ -290,8 +295,11 @@ void ReportImage(const char* path, const Options& options, bool several, Tally& 
         return;
     }
     try {
-        const ImageReport report =
+        ImageReport report =
             GatherReport(g_reader, PathForReport(path), options.tracks, options.check);
+        if (options.files) {
+            GatherFileSystems(g_reader, report);
+        }
         g_reader.Open(nullptr);
         Render(report, options, several, StandardOutput());
         CountImage(report, tally);
