@@ -45,8 +45,8 @@ Link LinkOf(const std::uint8_t* fat, std::int32_t cluster) {
     if (value >= 0xC0 && value <= 0xC7) {
         return Link{Link::Last, value - 0xC0 + 1};
     }
-    if (value < kClusters) {
-        return Link{Link::Next, value};
+    if (value < 0xC0) {
+        return Link{Link::Next, value}; // past the disk's clusters too: the walk says so
     }
     return Link{Link::Reserved, 0};
 }
@@ -76,7 +76,7 @@ bool DetectFBasic(D88Image& image, FileSystem& fs) {
         if (link.what == Link::Reserved && fat[kFatHeader + k] != 0xFE) {
             return false;
         }
-        if (link.what == Link::Next) {
+        if (link.what == Link::Next && link.value < kClusters) {
             if (link.value == k || named[link.value]) {
                 return false;
             }

@@ -102,11 +102,6 @@ Chains::Chains(std::int32_t clusters, std::int32_t sectorsPerCluster, std::int32
       m_firstSector(firstSector), m_firstCluster(firstCluster),
       m_owner(static_cast<std::size_t>(m_clusters), -1) {}
 
-std::int32_t Chains::Used() const {
-    return static_cast<std::int32_t>(std::count_if(m_owner.begin(), m_owner.end(),
-                                                   [](std::int32_t owner) { return owner >= 0; }));
-}
-
 void Chains::Broken(File& file, FileSystem& fs, const char* kind, const std::string& words) {
     file.damaged = true;
     fs.findings.push_back(Finding{kind, "file " + file.name + ": " + words});

@@ -122,7 +122,8 @@ public:
     // Follows `file`'s chain from `start`, `link(cluster)` giving each entry, at most as many
     // clusters as there are; appends its sectors to file.sectors. Each cluster taken belongs to
     // `owner` from then on. A loop, a cross-link, a free or reserved cluster or one past the disk
-    // ends the chain with a finding (`name` in its words) and marks the file damaged.
+    // ends the chain with a finding that names the file, and marks the file damaged; a free or
+    // reserved cluster's sectors are not the file's.
     template <typename LinkOf>
     void Follow(std::int32_t start, LinkOf link, File& file, std::int32_t owner, FileSystem& fs) {
         std::int32_t cluster = start;
@@ -135,19 +136,18 @@ public:
                 AddSectors(cluster, entry.value, file, fs);
                 return;
             }
-            AddSectors(cluster, m_sectorsPerCluster, file, fs);
             if (entry.what != Link::Next) {
+                // A free or reserved cluster is no file's: its bytes are not this one's.
                 Broken(file, fs, "chain-free-cluster",
                        "its chain runs into a free or reserved cluster (" +
                            std::to_string(cluster) + ")");
                 return;
             }
+            AddSectors(cluster, m_sectorsPerCluster, file, fs);
             cluster = entry.value;
         }
     }
 
-    // The clusters the walks have taken so far.
-    std::int32_t Used() const;
     std::int32_t Clusters() const { return m_clusters; }
     std::int32_t FirstSector(std::int32_t cluster) const {
         return m_firstSector + cluster * m_sectorsPerCluster;

@@ -54,8 +54,8 @@ Link LinkOf(const std::uint8_t* fat, std::int32_t cluster) {
     if (value >= 0x80 && value <= 0x8F) {
         return Link{Link::Last, (value & 0x0F) + 1};
     }
-    if (value < kClusters) {
-        return Link{Link::Next, value};
+    if (value < 0x80) {
+        return Link{Link::Next, value}; // past the disk's clusters too: the walk says so
     }
     return Link{Link::Reserved, 0};
 }

@@ -50,8 +50,7 @@ constexpr std::int32_t kEntrySize = 16;
 constexpr std::int32_t kFatCopies = 3;
 constexpr std::uint8_t kReserved = 0xFE, kFree = 0xFF;
 
-Link LinkOf(const std::uint8_t* fat, std::int32_t cluster, const Layout& layout,
-            std::int32_t clusters) {
+Link LinkOf(const std::uint8_t* fat, std::int32_t cluster, const Layout& layout) {
     const std::uint8_t value = fat[cluster];
     if (value == kFree) {
         return Link{Link::Free, 0};
@@ -59,8 +58,8 @@ Link LinkOf(const std::uint8_t* fat, std::int32_t cluster, const Layout& layout,
     if (value > 0xC0 && value <= 0xC0 + layout.sectorsPerCluster) {
         return Link{Link::Last, value - 0xC0};
     }
-    if (value < clusters) {
-        return Link{Link::Next, value};
+    if (value < 0xC0) {
+        return Link{Link::Next, value}; // past the disk's clusters too: the walk says so
     }
     return Link{Link::Reserved, 0};
 }
@@ -97,7 +96,7 @@ bool DetectN88Basic(D88Image& image, FileSystem& fs) {
     for (std::int32_t k = 0; k < clusters; ++k) {
         const bool directory = k >= firstDirectoryCluster &&
                                k < firstDirectoryCluster + std::max(directoryClusters, 1);
-        const Link link = LinkOf(fat, k, *layout, clusters);
+        const Link link = LinkOf(fat, k, *layout);
         if (directory ? fat[k] != kReserved
                       : (link.what == Link::Reserved && fat[k] != kReserved)) {
             return false;
@@ -142,8 +141,7 @@ bool DetectN88Basic(D88Image& image, FileSystem& fs) {
         file.readOnly = (attribute & 0x10) != 0;
         const std::int32_t owner = static_cast<std::int32_t>(fs.files.size());
         chains.Follow(
-            entry[10],
-            [&](std::int32_t cluster) { return LinkOf(fat, cluster, *layout, clusters); }, file,
+            entry[10], [&](std::int32_t cluster) { return LinkOf(fat, cluster, *layout); }, file,
             owner, fs);
         SetSize(file, -1, fs);
         fs.files.push_back(std::move(file));
