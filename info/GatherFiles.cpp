@@ -17,8 +17,9 @@ void GatherFileSystems(D88Image& image, ImageReport& report) {
         }
         if (report.checked) {
             for (const dfs::Finding& finding : fs.findings) {
+                // One kind in the check's list; the file system's own kind is in its listing.
                 report.check.findings.push_back(
-                    Finding{true, finding.kind, disk.index, -1, -1, -1,
+                    Finding{true, "file-system", disk.index, -1, -1, -1,
                             std::string(dfs::KindTitle(fs.kind)) + ": " + finding.text});
                 ++report.check.anomalies;
             }
