@@ -3,6 +3,7 @@
 #include "Arguments.h"
 #include "Cut.h"
 #include "Escape.h"
+#include "Extract.h"
 #include "Interrupts.h"
 #include "Messages.h"
 #include "Output.h"
@@ -53,6 +54,9 @@ void SayUsage(int argc, char** argv) {
 // run on the image it names. Returns the exit status.
 int RunCommandLine(int argc, char** argv) {
     int status = 0;
+    if (AsksForExtract(argc, argv)) {
+        return RunExtract(argc, argv);
+    }
     if (argc == 2 && AnswerHelpOrVersion(argv[1], status)) {
         return status;
     }
