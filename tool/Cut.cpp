@@ -157,8 +157,7 @@ bool WriteWholeFile(const char* name, const std::uint8_t* data, std::int32_t len
         return false;
     }
     WriteStep failed = WriteStep::Create;
-    const int error =
-        WriteReplacing(name, data, static_cast<std::size_t>(length), nullptr, failed);
+    const int error = WriteReplacing(name, data, static_cast<std::size_t>(length), nullptr, failed);
     if (error != 0) {
         SayFailure(name, failed == WriteStep::Write ? kWriteFailedFormat : kCreateFailedFormat,
                    Reason(error));

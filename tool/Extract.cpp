@@ -51,7 +51,8 @@ std::string SafeName(const std::string& name) {
     std::string safe;
     for (const char ch : name) {
         const unsigned char byte = static_cast<unsigned char>(ch);
-        const bool refused = byte < 0x20 || byte == 0x7F || std::strchr("/\\<>:\"|?*", ch) != nullptr;
+        const bool refused =
+            byte < 0x20 || byte == 0x7F || std::strchr("/\\<>:\"|?*", ch) != nullptr;
         safe += refused ? '_' : ch;
     }
     if (safe.size() > kMaxNameBytes) {
@@ -206,8 +207,8 @@ void ExtractFile(const dfs::FileSystem& fs, std::size_t index,
     std::int64_t time = 0;
     const bool timed = TimeOf(file.date, time);
     WriteStep failed = WriteStep::Create;
-    error = WriteReplacing(name.c_str(), bytes.data(), bytes.size(), timed ? &time : nullptr,
-                           failed);
+    error =
+        WriteReplacing(name.c_str(), bytes.data(), bytes.size(), timed ? &time : nullptr, failed);
     if (error != 0) {
         SayNotWrittenFile(shown, Reason(error), run);
         return;

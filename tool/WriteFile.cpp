@@ -24,8 +24,8 @@ void DiscardTempFile(const char* tempName) {
 bool WriteAndClose(const std::uint8_t* data, std::size_t size, const std::int64_t* time,
                    int& error) {
     errno = 0;
-    bool written = std::fwrite(data, 1, size, g_outFile) == size &&
-                   std::fflush(g_outFile) == 0 && std::ferror(g_outFile) == 0;
+    bool written = std::fwrite(data, 1, size, g_outFile) == size && std::fflush(g_outFile) == 0 &&
+                   std::ferror(g_outFile) == 0;
     error = errno;
     if (written && time != nullptr) {
         error = SetStreamTime(g_outFile, *time);
