@@ -44,6 +44,9 @@ namespace {
 constexpr std::int32_t kEntrySize = 32;
 // A folder nests in another at most this deep; a deeper one is said, not read.
 constexpr std::int32_t kMaxDepth = 32;
+// The directory sectors read on one disk, the root's included, at most: thousands of entries on
+// any real floppy, and a bound on the lookups a crafted disk of folders can ask for.
+constexpr std::int32_t kMaxDirectorySectors = 256;
 
 struct Parameters {
     std::int32_t bytesPerSector, sectorsPerCluster, reserved, fats, rootEntries, sectors, media,
@@ -113,6 +116,15 @@ public:
                        std::int32_t depth) {
         std::vector<std::uint8_t> sector(static_cast<std::size_t>(m_p.bytesPerSector));
         for (const std::int32_t logical : sectors) {
+            if (++m_directorySectors > kMaxDirectorySectors) {
+                if (m_directorySectors == kMaxDirectorySectors + 1) {
+                    m_fs.findings.push_back(Finding{
+                        "directory-limit", "the directories take more than " +
+                                               std::to_string(kMaxDirectorySectors) +
+                                               " sectors: the entries past them are not listed"});
+                }
+                return;
+            }
             if (!ReadLogical(m_image, m_fs.geometry, logical, sector.data())) {
                 m_fs.findings.push_back(
                     Finding{"directory-unreadable",
@@ -199,6 +211,7 @@ private:
     std::vector<std::uint8_t> m_fat;
     std::int32_t m_clusters;
     Chains m_chains;
+    std::int32_t m_directorySectors = 0;
 };
 
 } // namespace

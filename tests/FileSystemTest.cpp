@@ -404,3 +404,19 @@ TEST_F(FsTest, AnUnreadableSectorIsNoFile) {
     EXPECT_FALSE(complete);
     EXPECT_EQ(bytes.size(), 256u);
 }
+
+TEST_F(FsTest, Fat12FoldersNestNoDeeperThanTheLimit) {
+    // 40 folders, each in the one before: the 33rd is listed, its entries are not.
+    FileSpec deepest = Spec(ToBytes("LEAF"), ToBytes("TXT"), 0x20, {100}, Pattern(10, 28));
+    FileSpec folder = deepest;
+    for (int level = 39; level >= 0; --level) {
+        FileSpec outer = Spec(ToBytes("D" + std::to_string(level)), {}, 0x10, {2 + level}, {});
+        outer.children = {folder};
+        folder = outer;
+    }
+    const dfs::FileSystem* fs = Load(d88w::Fat12Disk(d88w::k144Fat, {folder}));
+    ASSERT_NE(fs, nullptr);
+    EXPECT_EQ(fs->files.size(), 33u);
+    EXPECT_TRUE(HasFinding(*fs, "folder-too-deep"));
+    EXPECT_EQ(dfs::FilePath(*fs, 2), "D0/D1/D2");
+}
