@@ -70,21 +70,21 @@ bool DetectCpm(D88Image& image, FileSystem& fs) {
     }
     fs.kind = Kind::Cpm;
     fs.geometry = Geometry{16, 1, 1, 80};
-    std::uint8_t directory[kEntries * kEntrySize];
-    for (std::int32_t i = 0; i < kEntries * kEntrySize / kSectorSize; ++i) {
-        if (!ReadLogical(image, fs.geometry, kReservedSectors + i, directory + i * kSectorSize)) {
-            return false;
-        }
-    }
     // Every entry unused or sound, and one in use at least: a blank disk (all 0xE5) holds no
-    // sign of CP/M.
+    // sign of CP/M. Each sector is looked at as it is read: another disk's first one ends it.
+    std::uint8_t directory[kEntries * kEntrySize];
     bool used = false;
-    for (std::int32_t i = 0; i < kEntries; ++i) {
-        const std::uint8_t* entry = directory + i * kEntrySize;
-        if (!Valid(entry)) {
+    for (std::int32_t i = 0; i < kEntries * kEntrySize / kSectorSize; ++i) {
+        std::uint8_t* sector = directory + i * kSectorSize;
+        if (!ReadLogical(image, fs.geometry, kReservedSectors + i, sector)) {
             return false;
         }
-        used = used || entry[0] != kUnused;
+        for (std::int32_t at = 0; at < kSectorSize; at += kEntrySize) {
+            if (!Valid(sector + at)) {
+                return false;
+            }
+            used = used || sector[at] != kUnused;
+        }
     }
     if (!used) {
         return false;

@@ -218,15 +218,19 @@ private:
 
 bool DetectFat12(D88Image& image, FileSystem& fs) {
     fs.kind = Kind::Fat12;
-    // The boot sector's size code: 1024-byte sectors (PC-98) or 512.
-    std::uint8_t boot[1024];
-    std::int32_t n = 3;
-    for (; n >= 2; --n) {
-        if (image.ReadSector(0, 0, 0, 1, n, boot, 128 << n) == (128 << n)) {
-            break;
+    // The boot sector's size code, from its header in the first track (one walk of it): 1024-byte
+    // sectors (PC-98) or 512.
+    std::uint8_t ids[d88::kIdSize * 64];
+    const std::int32_t listed = image.ReadTrackIds(0, ids, sizeof ids) / d88::kIdSize;
+    std::int32_t n = -1;
+    for (std::int32_t i = 0; i < listed && n < 0; ++i) {
+        const std::uint8_t* id = ids + i * d88::kIdSize;
+        if (id[0] == 0 && id[1] == 0 && id[2] == 1 && (id[3] == 2 || id[3] == 3)) {
+            n = id[3];
         }
     }
-    if (n < 2) {
+    std::uint8_t boot[1024];
+    if (n < 0 || image.ReadSector(0, 0, 0, 1, n, boot, 128 << n) != (128 << n)) {
         return false;
     }
     Parameters p = ParametersOf(boot);

@@ -81,16 +81,14 @@ bool DetectN88Basic(D88Image& image, FileSystem& fs) {
     const std::int32_t clusters =
         layout->tracks * layout->sectorsPerTrack / layout->sectorsPerCluster;
     const std::int32_t directoryStart = layout->directoryTrack * layout->sectorsPerTrack;
+    // The first copy tells this layout from any other before the other two are read: the
+    // directory track's clusters are reserved, and every cluster's entry is a code of the table.
     std::uint8_t fats[kFatCopies][kSectorSize];
-    for (std::int32_t copy = 0; copy < kFatCopies; ++copy) {
-        const std::int32_t sector = directoryStart + layout->sectorsPerTrack - kFatCopies + copy;
-        if (!ReadLogical(image, fs.geometry, sector, fats[copy])) {
-            return false;
-        }
+    const std::int32_t firstFatSector = directoryStart + layout->sectorsPerTrack - kFatCopies;
+    if (!ReadLogical(image, fs.geometry, firstFatSector, fats[0])) {
+        return false;
     }
     const std::uint8_t* fat = fats[0];
-    // The directory track's clusters are reserved, and every cluster's entry is a code of the
-    // table: what tells this layout from any other.
     const std::int32_t firstDirectoryCluster = directoryStart / layout->sectorsPerCluster;
     const std::int32_t directoryClusters = layout->sectorsPerTrack / layout->sectorsPerCluster;
     for (std::int32_t k = 0; k < clusters; ++k) {
@@ -99,6 +97,11 @@ bool DetectN88Basic(D88Image& image, FileSystem& fs) {
         const Link link = LinkOf(fat, k, *layout);
         if (directory ? fat[k] != kReserved
                       : (link.what == Link::Reserved && fat[k] != kReserved)) {
+            return false;
+        }
+    }
+    for (std::int32_t copy = 1; copy < kFatCopies; ++copy) {
+        if (!ReadLogical(image, fs.geometry, firstFatSector + copy, fats[copy])) {
             return false;
         }
     }
