@@ -19,8 +19,9 @@
 // No byte length is recorded: a file is the whole sectors its chain holds. No date. Names are
 // JIS X 0201: ASCII and half-width katakana.
 //
-// Sources: the F-BASIC disk format as the FM-7's published manuals ("F-BASIC 文法書") and its
-// users' public notes describe it (FAT header and codes, directory entry).
+// Sources: the F-BASIC disk format as the FM-7 users' public technical notes describe it (the
+// FAT's header and codes, the directory entry). No real F-BASIC image is among the tests'
+// samples: the layout is held to the writer's disks built from the same description.
 #include "FileSystem.h"
 
 namespace dfs {

@@ -22,8 +22,10 @@
 // No byte length is recorded: a file is the whole sectors its chain holds. No date either.
 // Names are JIS X 0201: ASCII and half-width katakana.
 //
-// Sources: the N88-BASIC disk format as the PC-8801's reference manuals and the public notes
-// of its users describe it (directory entry, attribute bits, FAT codes, the three FAT copies).
+// Sources: the N88-BASIC disk format as its users' public technical notes describe it (the
+// directory entry, the attribute bits, the FAT codes and its three copies). No real N88-BASIC
+// image is among the tests' samples: the 2DD and 2HD rows above are the layouts as described,
+// held to the writer's disks built from the same description.
 #include "FileSystem.h"
 
 namespace dfs {

@@ -66,6 +66,9 @@ constexpr char kHelpEnd[] =
     "A file is only ever replaced whole; one that cannot be cut is left as it was.\n"
     "Exit status: 0 once the image was opened, 1 for a wrong command line or an image that\n"
     "cannot be opened.\n"
+    "  d88cut --extract [-C DIR] IMAGE [NAME...]\n"
+    "                 writes the files of each disk's own file system (N88-BASIC, Hu-BASIC,\n"
+    "                 F-BASIC, FAT12, CP/M) into DIR instead; status 1 unless all were written\n"
 #ifdef _WIN32
     // No man page there: the zip's README.txt stands beside the program.
     "  -h, --help, /?  show this text\n"
