@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace dfs {
 
@@ -93,6 +94,7 @@ bool DetectCpm(D88Image& image, FileSystem& fs) {
     // directory order of each file's first entry.
     std::vector<std::string> order;
     std::map<std::string, std::map<std::int32_t, const std::uint8_t*>> extents;
+    std::set<std::string> twice; // a file with an extent of two entries
     for (std::int32_t i = 0; i < kEntries; ++i) {
         const std::uint8_t* entry = directory + i * kEntrySize;
         if (entry[0] == kUnused) {
@@ -108,9 +110,7 @@ bool DetectCpm(D88Image& image, FileSystem& fs) {
         const std::int32_t number = entry[0x0C] + 32 * entry[0x0E];
         auto& ofFile = extents[key];
         if (!ofFile.emplace(number, entry).second) {
-            fs.findings.push_back(Finding{"extent-twice", "a file's extent " +
-                                                              std::to_string(number) +
-                                                              " has two entries: the first kept"});
+            twice.insert(key);
         }
     }
     std::vector<std::int32_t> owner(kBlocks, -1);
@@ -135,7 +135,15 @@ bool DetectCpm(D88Image& image, FileSystem& fs) {
         const std::int32_t index = static_cast<std::int32_t>(fs.files.size());
         std::int64_t records = 0;
         std::int32_t expected = 0; // the next logical extent's number, for the gaps
+        if (twice.count(key) != 0) {
+            Chains::Broken(file, fs, "extent-twice",
+                           "an extent of it has two entries: the first kept");
+        }
+        bool ended = false; // at a block of another file's: what follows would move up
         for (const auto& [number, entry] : ofFile) {
+            if (ended) {
+                break;
+            }
             if (number / kExtentsPerEntry != expected / kExtentsPerEntry) {
                 Chains::Broken(file, fs, "extent-missing",
                                "its entries skip from extent " + std::to_string(expected) + " to " +
@@ -151,8 +159,9 @@ bool DetectCpm(D88Image& image, FileSystem& fs) {
                 if (taken >= 0) {
                     Chains::Broken(file, fs, "cross-link",
                                    "its block " + std::to_string(block) +
-                                       " is another file's too: the block is left out");
-                    continue;
+                                       " is another file's too: it ends before that block");
+                    ended = true;
+                    break;
                 }
                 taken = index;
                 ++usedBlocks;

@@ -117,6 +117,7 @@ public:
         std::vector<std::uint8_t> sector(static_cast<std::size_t>(m_p.bytesPerSector));
         for (const std::int32_t logical : sectors) {
             if (++m_directorySectors > kMaxDirectorySectors) {
+                m_fs.complete = false;
                 if (m_directorySectors == kMaxDirectorySectors + 1) {
                     m_fs.findings.push_back(Finding{
                         "directory-limit", "the directories take more than " +
@@ -126,6 +127,7 @@ public:
                 return;
             }
             if (!ReadLogical(m_image, m_fs.geometry, logical, sector.data())) {
+                m_fs.complete = false;
                 m_fs.findings.push_back(
                     Finding{"directory-unreadable",
                             "a directory sector (logical " + std::to_string(logical) +

@@ -79,6 +79,9 @@ struct FileSystem {
     // False when the system's own structures disagree (FAT copies that differ, a boot sector
     // whose parameters do not fit the disk): the findings say why and no file is listed.
     bool sound = true;
+    // False when entries of a directory could not be listed (a sector of it unread, the bound on
+    // the directories' sectors reached); a folder whose entries are not all listed is damaged.
+    bool complete = true;
     std::vector<File> files; // in directory order, a folder's entries after the folder
     std::int64_t freeBytes = 0;
     std::vector<Finding> findings;

@@ -123,6 +123,8 @@ TEST(Extract, NamesAreMadeSafe) {
         {ToBytes("same"), {}, "same~1"},
         {Bytes{0xB6, 0xC5}, {}, "\uFF76\uFF85"},
         {ToBytes("a:b*?"), ToBytes("<>|"), "a_b__.___"},
+        // Windows drops the spaces before the extension: still the device.
+        {ToBytes("NUL .X"), {}, "_NUL .X"},
     };
     std::vector<d88w::FileSpec> files;
     int cluster = 4;
@@ -193,4 +195,64 @@ TEST(Extract, NoFileSystemAndNoImageAreSaid) {
     const RunResult usage = RunTool({"--extract"}, dir.Path().string());
     EXPECT_EQ(usage.status, 1);
     EXPECT_NE(Text(usage.err).find("Usage: d88cut --extract"), std::string::npos);
+}
+
+// Entries a directory cannot list are files not written: a folder too deep to read, a folder
+// whose chain is broken, a directory sector that cannot be read. Each is said, status 1.
+TEST(Extract, EntriesThatCannotBeListedAreSaid) {
+    d88w::FileSpec deep = Spec(ToBytes("LEAF"), ToBytes("TXT"), 0x20, {100}, 10, 0x44);
+    for (int level = 39; level >= 0; --level) {
+        d88w::FileSpec outer =
+            Spec(ToBytes("D" + std::to_string(level)), {}, 0x10, {2 + level}, 0, 0);
+        outer.children = {deep};
+        deep = outer;
+    }
+    d88w::FileSpec broken = Spec(ToBytes("SUB"), {}, 0x10, {2}, 0, 0);
+    broken.children = {Spec(ToBytes("IN"), {}, 0x20, {3}, 10, 0x45)};
+    d88w::LogicalDisk brokenDisk = d88w::Fat12Disk(d88w::k2ddFat, {broken});
+    for (int copy = 0; copy < 2; ++copy) {
+        d88w::SetFat12Entry(brokenDisk, d88w::k2ddFat, copy, 2, 0xFF7); // a bad cluster
+    }
+    std::vector<d88w::FileSpec> many;
+    for (int i = 0; i < 20; ++i) {
+        many.push_back(Spec(ToBytes("F" + std::to_string(i)), {}, 0x20, {2 + i}, 10, 0x46));
+    }
+    // The root's second sector (logical 8: track 0, R 9) gone: files F16 to F19 with it.
+    d88w::Disk unreadable = d88w::ToDisk(d88w::Fat12Disk(d88w::k2ddFat, many));
+    d88w::RemoveSector(unreadable, 0, 9);
+    const struct {
+        d88w::Disk disk;
+        const char* said;
+    } cases[] = {
+        {d88w::ToDisk(d88w::Fat12Disk(d88w::k144Fat, {deep})), "D32"},
+        {d88w::ToDisk(brokenDisk), "SUB"},
+        {unreadable, "disk 0: FAT12: the entries of a directory are not all listed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        ScratchDir dir;
+        const std::string path = dir.Write("disk.d88", d88w::WriteImage({c.disk}));
+        const RunResult run = RunTool({"--extract", "-C", "out", path}, dir.Path().string());
+        EXPECT_EQ(run.status, 1) << Text(run.err);
+        EXPECT_NE(Text(run.err).find(c.said), std::string::npos) << Text(run.err);
+    }
+}
+
+// Windows and macOS fold the case of more than ASCII: full-width Latin, Greek and Cyrillic
+// letters, which Shift_JIS names hold, are told apart as their ASCII counterparts are.
+TEST(Extract, NamesAlikeButForTheirCaseAreKeptApart) {
+    const Bytes names[] = {{0x82, 0x60}, {0x82, 0x81}, {0x83, 0x9F},
+                           {0x83, 0xBF}, {0x84, 0x40}, {0x84, 0x70}};
+    std::vector<d88w::FileSpec> files;
+    int cluster = 2;
+    for (const Bytes& name : names) {
+        files.push_back(Spec(name, {}, 0x20, {cluster++}, 5, 0x47));
+    }
+    ScratchDir dir;
+    const std::string path = dir.Write(
+        "case.d88", d88w::WriteImage({d88w::ToDisk(d88w::Fat12Disk(d88w::k2ddFat, files))}));
+    const RunResult run = RunTool({"--extract", "-C", "out", path}, dir.Path().string());
+    EXPECT_EQ(run.status, 0) << Text(run.err);
+    EXPECT_EQ(Tree(dir.Path() / "out"), (std::set<std::string>{"\uFF21", "\uFF41~1", "\u0391",
+                                                               "\u03B1~1", "\u0410", "\u0430~1"}));
 }

@@ -289,6 +289,26 @@ TEST_F(FsTest, CpmAcrossSeveralEntriesAndInterleaved) {
     EXPECT_EQ(fs->files[1].size, 384);
 }
 
+// A CP/M file whose block map runs into another file's block, or whose extent has two entries,
+// ends where its map stops being its own: its later blocks never move up into the gap.
+TEST_F(FsTest, CpmFileEndsAtABlockOfAnother) {
+    const FileSpec first = Spec(ToBytes("FIRST"), {}, 0, {5}, Pattern(2048, 40));
+    FileSpec crossed = Spec(ToBytes("CROSSED"), {}, 0, {6, 5, 7}, Pattern(3 * 2048, 41));
+    const dfs::FileSystem* fs = Load(d88w::CpmDisk({first, crossed}));
+    ASSERT_NE(fs, nullptr);
+    ASSERT_EQ(fs->files.size(), 2u);
+    EXPECT_TRUE(fs->files[1].damaged);
+    EXPECT_EQ(fs->files[1].size, 2048);
+    EXPECT_EQ(fs->files[1].sectors.size(), 8u);
+
+    const FileSpec twice = Spec(ToBytes("TWICE"), {}, 0, {9}, Pattern(100, 42));
+    fs = Load(d88w::CpmDisk({twice, Spec(ToBytes("TWICE"), {}, 0, {10}, Pattern(100, 43))}));
+    ASSERT_NE(fs, nullptr);
+    ASSERT_EQ(fs->files.size(), 1u);
+    EXPECT_TRUE(fs->files[0].damaged);
+    EXPECT_TRUE(HasFinding(*fs, "extent-twice"));
+}
+
 TEST_F(FsTest, FullDisksHaveNoFreeSpace) {
     FileSpec all = Spec(ToBytes("ALL"), {}, 0x02, {}, {});
     for (int c = 2; c < 80; ++c) {

@@ -12,6 +12,7 @@
 #include "Output.h"
 #include "Reason.h"
 #include "TempFile.h"
+#include "Utf8.h"
 #include "WriteFile.h"
 
 #include <getopt.h>
@@ -33,7 +34,9 @@ constexpr std::size_t kMaxNameBytes = 96;
 constexpr char kExtractUsage[] = "Usage: d88cut --extract [-C DIR] IMAGE [NAME...]\n";
 
 bool IsReservedOnWindows(const std::string& name) {
+    // Windows reads the name before its first dot, trailing spaces dropped, as the device.
     std::string base = name.substr(0, name.find('.'));
+    base.erase(base.find_last_not_of(' ') + 1);
     for (char& ch : base) {
         ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     }
@@ -71,11 +74,33 @@ std::string SafeName(const std::string& name) {
     return IsReservedOnWindows(safe) ? "_" + safe : safe;
 }
 
-// Case folded as the case-insensitive file systems (Windows', macOS's) compare ASCII.
+// Case folded as the case-insensitive file systems (Windows', macOS's) compare the cased
+// letters a decoded name can hold: ASCII, and Shift_JIS's full-width Latin, Greek, Cyrillic and
+// Roman numerals.
 std::string Folded(const std::string& name) {
-    std::string folded = name;
-    for (char& ch : folded) {
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    struct Range {
+        std::uint32_t first, last, toLower;
+    };
+    static const Range kUpper[] = {{'A', 'Z', 0x20},       {0x0391, 0x03A9, 0x20},
+                                   {0x0401, 0x0401, 0x50}, {0x0410, 0x042F, 0x20},
+                                   {0x2160, 0x216F, 0x10}, {0xFF21, 0xFF3A, 0x20}};
+    std::string folded;
+    const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+    for (std::size_t at = 0; at < name.size();) {
+        const Utf8Sequence sequence = DecodeUtf8(p + at, name.size() - at);
+        if (sequence.length == 0) {
+            folded += name[at++];
+            continue;
+        }
+        std::uint32_t point = sequence.point;
+        for (const Range& range : kUpper) {
+            if (point >= range.first && point <= range.last) {
+                point += range.toLower;
+                break;
+            }
+        }
+        AppendUtf8(static_cast<std::int32_t>(point), folded);
+        at += sequence.length;
     }
     return folded;
 }
@@ -188,6 +213,13 @@ void ExtractFile(const dfs::FileSystem& fs, std::size_t index,
         error = EnterFolder(names[index].c_str());
         if (error != 0) {
             SayNotWrittenFile(shown, Reason(error), run);
+        } else if (file.damaged) {
+            // Its chain broken or nested too deep: the files it holds are not all listed.
+            StandardOutput().Flush();
+            StandardError().Printf("d88cut: %s: its entries are not all listed (d88info --check "
+                                   "--files says why)\n",
+                                   EscapeText(shown, TextKind::System).c_str());
+            run.status = 1;
         }
         return;
     }
@@ -315,6 +347,13 @@ int RunExtract(int argc, char** argv) {
             if (Wanted(fs, i, run)) {
                 ExtractFile(fs, i, names, folder, run);
             }
+        }
+        if (!fs.complete && run.wanted.empty()) {
+            StandardOutput().Flush();
+            StandardError().Printf("d88cut: disk %d: %s: the entries of a directory are not all "
+                                   "listed (d88info --check --files says why)\n",
+                                   disk, dfs::KindTitle(fs.kind));
+            run.status = 1;
         }
     }
     for (std::size_t i = 0; i < run.wanted.size(); ++i) {
