@@ -213,6 +213,82 @@ void WriteTracks(JsonWriter& json, const DiskInfo& disk) {
     json.EndArray();
 }
 
+const char* FileTypeKey(dfs::Type type) {
+    switch (type) {
+    case dfs::Type::Basic:
+        return "basic";
+    case dfs::Type::Ascii:
+        return "ascii";
+    case dfs::Type::Binary:
+        return "machine-code";
+    case dfs::Type::Folder:
+        return "folder";
+    case dfs::Type::Data:
+        break;
+    }
+    return "data";
+}
+
+void WriteFileSystem(JsonWriter& json, const DiskInfo& disk) {
+    json.Key("file_system");
+    if (!disk.fileSystem) {
+        json.Null();
+        return;
+    }
+    const dfs::FileSystem& fs = *disk.fileSystem;
+    json.BeginObject();
+    json.Member("kind", dfs::KindName(fs.kind));
+    json.Member("sound", fs.sound);
+    json.Member("free_bytes", fs.freeBytes);
+    json.Key("files");
+    json.BeginArray();
+    for (std::size_t i = 0; i < fs.files.size(); ++i) {
+        const dfs::File& file = fs.files[i];
+        json.BeginObject();
+        json.Key("name");
+        json.BeginObject();
+        json.Member("text", file.name);
+        json.Member("bytes", Hex(std::string(file.rawName.begin(), file.rawName.end())));
+        json.EndObject();
+        json.Member("path", dfs::FilePath(fs, i));
+        OptionalNumber(json, "folder", file.parent >= 0, file.parent);
+        json.Member("size", file.size);
+        json.Member("type", FileTypeKey(file.type));
+        json.Member("read_only", file.readOnly);
+        json.Member("hidden", file.hidden);
+        json.Member("system", file.system);
+        if (file.addresses) {
+            json.Member("load_address", std::int64_t{file.load});
+            json.Member("start_address", std::int64_t{file.start});
+        } else {
+            json.NullMember("load_address");
+            json.NullMember("start_address");
+        }
+        if (file.date.present) {
+            const dfs::Date& d = file.date;
+            char text[32];
+            std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", d.year, d.month,
+                          d.day, d.hour, d.minute, d.second);
+            json.Member("date", text);
+        } else {
+            json.NullMember("date");
+        }
+        json.Member("damaged", file.damaged);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.Key("findings");
+    json.BeginArray();
+    for (const dfs::Finding& finding : fs.findings) {
+        json.BeginObject();
+        json.Member("kind", finding.kind);
+        json.Member("text", finding.text);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
+}
+
 // What the disk's header says the disk is: its size, media type and write-protect byte, and
 // whether that says protected (null for a value the format does not name).
 void WriteDiskKind(JsonWriter& json, const DiskInfo& disk) {
@@ -257,6 +333,9 @@ void WriteDisk(JsonWriter& json, const DiskInfo& disk, bool tracks) {
         } else {
             json.NullMember("tracks");
         }
+    }
+    if (disk.filesListed) {
+        WriteFileSystem(json, disk);
     }
     json.EndObject();
 }

@@ -3,7 +3,10 @@
 // a file or prints.
 #pragma once
 
+#include "FileSystem.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +120,9 @@ struct DiskInfo {
 
     bool tracksListed; // --tracks: the tracks below, unless sameAs says where they are
     std::vector<TrackIds> tracks;
+
+    bool filesListed = false;                  // --files: the file system below
+    std::optional<dfs::FileSystem> fileSystem; // none recognised: empty
 };
 
 // One finding of --check. Notes are cosmetic or done on purpose by some real images; an
@@ -152,6 +158,7 @@ struct ImageReport {
     std::int32_t diskCount;
     std::vector<DiskInfo> disks;
     bool tracksListed;
+    bool filesListed = false;
     bool checked;
     CheckResult check;
 };

@@ -333,6 +333,64 @@ void WriteTrack(std::int32_t disk, const TrackIds& track, Lines& out) {
     out.Put('\n');
 }
 
+const char* FileTypeText(dfs::Type type) {
+    switch (type) {
+    case dfs::Type::Basic:
+        return "BASIC";
+    case dfs::Type::Ascii:
+        return "ASCII";
+    case dfs::Type::Binary:
+        return "machine code";
+    case dfs::Type::Folder:
+        return "folder";
+    case dfs::Type::Data:
+        break;
+    }
+    return "data";
+}
+
+// --files: the disk's file system and its files in directory order, a folder's after it, each
+// by its path in it.
+void WriteFileSystem(const DiskInfo& disk, Lines& out) {
+    const std::int32_t index = disk.index;
+    if (!disk.fileSystem) {
+        out.Printf("disk %d: file system: none recognised\n", index);
+        return;
+    }
+    const dfs::FileSystem& fs = *disk.fileSystem;
+    if (!fs.sound) {
+        out.Printf("disk %d: file system %s, unsound: %s\n", index, dfs::KindTitle(fs.kind),
+                   fs.findings.empty() ? "" : fs.findings.front().text.c_str());
+        return;
+    }
+    out.Printf("disk %d: file system %s: %zu file%s, %lld bytes free\n", index,
+               dfs::KindTitle(fs.kind), fs.files.size(), fs.files.size() == 1 ? "" : "s",
+               static_cast<long long>(fs.freeBytes));
+    for (std::size_t i = 0; i < fs.files.size(); ++i) {
+        const dfs::File& file = fs.files[i];
+        out.Printf("disk %d: file \"%s\"", index,
+                   EscapeText(dfs::FilePath(fs, i), TextKind::System).c_str());
+        if (file.type != dfs::Type::Folder) {
+            out.Printf(" %lld bytes,", static_cast<long long>(file.size));
+        }
+        out.Printf(" %s", FileTypeText(file.type));
+        if (file.addresses) {
+            out.Printf(", load 0x%04X start 0x%04X", static_cast<unsigned>(file.load),
+                       static_cast<unsigned>(file.start));
+        }
+        out.Put(file.readOnly ? ", read-only" : "");
+        out.Put(file.hidden ? ", hidden" : "");
+        out.Put(file.system && !file.hidden ? ", system" : "");
+        if (file.date.present) {
+            const dfs::Date& d = file.date;
+            out.Printf(", %04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour, d.minute,
+                       d.second);
+        }
+        out.Put(file.damaged ? ", damaged (--check says how)" : "");
+        out.Put('\n');
+    }
+}
+
 void WriteDisk(const DiskInfo& disk, Lines& out) {
     const std::int32_t index = disk.index;
     if (disk.headerRead) {
@@ -352,6 +410,9 @@ void WriteDisk(const DiskInfo& disk, Lines& out) {
         out.Printf("disk %d: header cannot be read\n", index);
     }
     WriteVerdict(disk, out);
+    if (disk.filesListed) {
+        WriteFileSystem(disk, out);
+    }
     if (!disk.tracksListed) {
         return;
     }
@@ -502,6 +563,17 @@ std::string SummaryText(const ImageReport& report) {
             const std::string marks = MarksText(file.flags);
             if (!marks.empty()) {
                 text += ", " + marks;
+            }
+        }
+    }
+    for (const DiskInfo& disk : report.disks) {
+        if (disk.fileSystem && disk.sameAs < 0) {
+            const dfs::FileSystem& fs = *disk.fileSystem;
+            text += Format("; disk %d %s", disk.index, dfs::KindTitle(fs.kind));
+            if (fs.sound) {
+                text += Format(", %zu file%s", fs.files.size(), fs.files.size() == 1 ? "" : "s");
+            } else {
+                text += ", unsound";
             }
         }
     }

@@ -6,6 +6,7 @@
 #include "D88Image.h"
 #include "Escape.h"
 #include "Gather.h"
+#include "GatherFiles.h"
 #include "ImageFile.h"
 #include "JsonReport.h"
 #include "Output.h"
@@ -42,7 +43,8 @@ namespace {
     "  -h, --help       show this text\n"
 #endif
 
-constexpr char kUsage[] = "Usage: d88info [-s] [-r] [--tracks] [--check] [--json] [--] IMAGE...\n";
+constexpr char kUsage[] =
+    "Usage: d88info [-s] [-r] [--files] [--tracks] [--check] [--json] [--] IMAGE...\n";
 constexpr char kHelp[] =
     "Shows every disk of each D88 image: its offset, size, media type, name and tracks, and\n"
     "what d88cut does with it (Disk A, B or C of the set, no signature, or where its walk\n"
@@ -55,6 +57,8 @@ constexpr char kHelp[] =
     "  -r, --recursive  read every file in the folders given and in their folders, sorted by\n"
     "                   name; every other entry is said too: a symbolic link is not followed,\n"
     "                   a FIFO or a device not read\n"
+    "      --files      also list each disk's file system (N88-BASIC, Hu-BASIC, F-BASIC,\n"
+    "                   FAT12, CP/M) and its files: name, size, type, date; free space\n"
     "      --tracks     also list every present track's sector IDs in stored order\n"
     "      --check      also check each file's structure: one line per anomaly or note, then\n"
     "                   a count\n" D88INFO_HELP_JSON_AND_HELP
@@ -80,6 +84,7 @@ struct Options {
     bool summary = false;
     bool recursive = false;
     bool tracks = false;
+    bool files = false;
     bool check = false;
     bool json = false;
     std::vector<const char*> images;
@@ -116,13 +121,18 @@ int UsageError(const std::string& message) {
 
 // The options, as getopt_long reads them: short ones may be grouped (-sr) and every option may
 // stand anywhere before "--".
-enum LongOnly { kTracks = 256, kCheck, kJson };
+enum LongOnly { kTracks = 256, kCheck, kJson, kFiles };
 constexpr char kShortOptions[] = "srhV";
 const option kLongOptions[] = {
-    {"summary", no_argument, nullptr, 's'},    {"recursive", no_argument, nullptr, 'r'},
-    {"tracks", no_argument, nullptr, kTracks}, {"check", no_argument, nullptr, kCheck},
-    {"json", no_argument, nullptr, kJson},     {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},    {nullptr, 0, nullptr, 0},
+    {"summary", no_argument, nullptr, 's'},
+    {"recursive", no_argument, nullptr, 'r'},
+    {"tracks", no_argument, nullptr, kTracks},
+    {"check", no_argument, nullptr, kCheck},
+    {"json", no_argument, nullptr, kJson},
+    {"files", no_argument, nullptr, kFiles},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
 };
 
 // Help and version, which answer at once and read no image. The run's status: 0, or 1 when
@@ -188,6 +198,9 @@ bool ParseArguments(int argc, char** argv, Options& options, int& status) {
             break;
         case kJson:
             options.json = true;
+            break;
+        case kFiles:
+            options.files = true;
             break;
         case 'h':
         case 'V':
@@ -382,7 +395,10 @@ void ReportImage(const std::string& shown, const char* openPath, const Options& 
         if (!OpenImage(shown, openPath, options, tally)) {
             return;
         }
-        const ImageReport report = GatherReport(g_reader, shown, options.tracks, options.check);
+        ImageReport report = GatherReport(g_reader, shown, options.tracks, options.check);
+        if (options.files) {
+            GatherFileSystems(g_reader, report);
+        }
         // A read that failed after the image opened (a failing medium) made some of it look
         // missing: the report stands, and the failure is said after it.
         const int readError = g_reader.GetReadError();

@@ -682,7 +682,7 @@ TEST_P(CommandLine, AnswersAtOnce) {
 
 const std::string kCutHelpStart = "Usage: d88cut [d88file]\nCuts the driver and music files";
 const std::string kInfoHelpStart =
-    "Usage: d88info [-s] [-r] [--tracks] [--check] [--json] [--] IMAGE...\n";
+    "Usage: d88info [-s] [-r] [--files] [--tracks] [--check] [--json] [--] IMAGE...\n";
 const std::string kUnknown = "d88info: unrecognized option '--bogus'\n"
                              "Try 'd88info --help' for more information.\n";
 

@@ -418,7 +418,7 @@ TEST_F(InfoTest, TracksThatMeetAreListedOnce) {
 
 namespace {
 
-constexpr char kUsage[] = "Usage: d88info [-s] [-r] [--tracks] [--check] [--json] [--] IMAGE...\n";
+constexpr char kUsage[] = "Usage: d88info [-s] [-r] [--files] [--tracks] [--check] [--json] [--] IMAGE...\n";
 
 struct CommandCase {
     const char* what;

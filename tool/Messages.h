@@ -79,6 +79,9 @@ constexpr char kHelpEnd[] =
     "  -C, --directory=DIR  write the files into DIR (the image's path read as given)\n"
     "  -v, --verbose   the lines a terminal gets (why a file was not written, the count of\n"
     "                  those written) on standard error, whatever it is\n"
+    "  d88cut --extract [-C DIR] IMAGE [NAME...]\n"
+    "                 writes the files of each disk's own file system (N88-BASIC, Hu-BASIC,\n"
+    "                 F-BASIC, FAT12, CP/M) into DIR instead; status 1 unless all were written\n"
 #ifdef _WIN32
     // No man page there: the zip's README.txt stands beside the program.
     "  -h, --help, /?  show this text\n"

@@ -4,6 +4,7 @@
 #include "Cut.h"
 #include "Escape.h"
 #include "ExtraLines.h"
+#include "Extract.h"
 #include "Interrupts.h"
 #include "Messages.h"
 #include "Output.h"
@@ -83,6 +84,9 @@ bool ParseRunOptions(int argc, char** argv, RunOptions& options) {
 // it names. Returns the exit status.
 int RunCommandLine(int argc, char** argv) {
     int status = 0;
+    if (AsksForExtract(argc, argv)) {
+        return RunExtract(argc, argv);
+    }
     if (argc == 2 && AnswerHelpOrVersion(argv[1], status)) {
         return status;
     }
