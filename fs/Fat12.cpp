@@ -173,10 +173,8 @@ private:
         file.type = folder ? Type::Folder : Type::Data;
         const std::uint16_t time = d88::ReadLE16(entry + 0x16);
         const std::uint16_t date = d88::ReadLE16(entry + 0x18);
-        if (date != 0) {
-            file.date = Date{true,       1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F,
-                             time >> 11, (time >> 5) & 0x3F, (time & 0x1F) * 2};
-        }
+        file.date = MakeDate(1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F, time >> 11,
+                             (time >> 5) & 0x3F, (time & 0x1F) * 2);
         const std::int32_t owner = static_cast<std::int32_t>(m_fs.files.size());
         const std::uint16_t first = d88::ReadLE16(entry + 0x1A);
         const std::uint32_t size = d88::ReadLE32(entry + 0x1C);

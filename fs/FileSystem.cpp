@@ -38,6 +38,15 @@ const char* KindTitle(Kind kind) {
     return "";
 }
 
+Date MakeDate(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour,
+              std::int32_t minute, std::int32_t second) {
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 ||
+        minute > 59 || second < 0 || second > 59) {
+        return Date{};
+    }
+    return Date{true, year, month, day, hour, minute, second};
+}
+
 bool ReadLogical(D88Image& image, const Geometry& geometry, std::int32_t sector,
                  std::uint8_t* buffer) {
     if (sector < 0 || sector >= geometry.SectorCount()) {

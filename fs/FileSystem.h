@@ -46,6 +46,11 @@ struct Date {
     std::int32_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
 };
 
+// The date of these fields; not present unless a clock could show it (month 1 to 12, day 1 to
+// 31, hour below 24, minute and second below 60): a stamp of zeros, or of garbage, is none.
+Date MakeDate(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour,
+              std::int32_t minute, std::int32_t second);
+
 // What a file is, as its directory entry says.
 enum class Type { Basic, Ascii, Binary, Data, Folder };
 

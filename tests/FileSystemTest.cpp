@@ -309,6 +309,32 @@ TEST_F(FsTest, CpmFileEndsAtABlockOfAnother) {
     EXPECT_TRUE(HasFinding(*fs, "extent-twice"));
 }
 
+// A stamp no clock can show (month 15, hour 31, minute 63) is no date: neither a listing's nor
+// an extracted file's time.
+TEST_F(FsTest, AStampOutOfRangeIsNoDate) {
+    const struct {
+        Bytes fat, hu;
+    } cases[] = {
+        {{0x00, 0x00, 0xE1, 0x17}, {0x91, 0xF2, 0x01, 0x00, 0x00, 0x00}}, // month 15
+        {{0xFF, 0xFF, 0x55, 0x16}, {0x91, 0x22, 0x01, 0x31, 0x00, 0x00}}, // 31:63:62 / hour 31
+        {{0x00, 0x00, 0x40, 0x16}, {0x91, 0x22, 0x01, 0x12, 0x60, 0x00}}, // day 0 / minute 60
+    };
+    for (const auto& c : cases) {
+        FileSpec fat = Spec(ToBytes("A"), {}, 0x20, {2}, Pattern(10, 44));
+        fat.date = c.fat;
+        const dfs::FileSystem* fs = Load(d88w::Fat12Disk(d88w::k2ddFat, {fat}));
+        ASSERT_NE(fs, nullptr);
+        ASSERT_EQ(fs->files.size(), 1u);
+        EXPECT_FALSE(fs->files[0].date.present) << fs->files[0].date.month;
+        FileSpec hu = Spec(ToBytes("A"), {}, 0x02, {4}, Pattern(10, 45));
+        hu.date = c.hu;
+        fs = Load(d88w::HuBasicDisk({hu}));
+        ASSERT_NE(fs, nullptr);
+        ASSERT_EQ(fs->files.size(), 1u);
+        EXPECT_FALSE(fs->files[0].date.present) << fs->files[0].date.hour;
+    }
+}
+
 TEST_F(FsTest, FullDisksHaveNoFreeSpace) {
     FileSpec all = Spec(ToBytes("ALL"), {}, 0x02, {}, {});
     for (int c = 2; c < 80; ++c) {
