@@ -172,7 +172,7 @@ bool DetectCpm(D88Image& image, FileSystem& fs) {
             records = std::int64_t{number} * kRecordsPerExtent + entry[0x0F];
             expected = (number / kExtentsPerEntry + 1) * kExtentsPerEntry;
         }
-        SetSize(file, records * kRecordSize, fs);
+        SetSize(file, records * kRecordSize, fs, kBlockSectors * kSectorSize);
         fs.files.push_back(std::move(file));
     }
     fs.freeBytes = std::int64_t{kBlocks - usedBlocks} * kBlockSectors * kSectorSize;

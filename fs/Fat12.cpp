@@ -188,7 +188,7 @@ private:
         if (folder) {
             file.size = 0;
         } else {
-            SetSize(file, size, m_fs);
+            SetSize(file, size, m_fs, m_p.sectorsPerCluster * m_p.bytesPerSector);
         }
         std::vector<std::int32_t> sectors;
         if (folder) {

@@ -153,7 +153,7 @@ void Chains::AddSectors(std::int32_t cluster, std::int32_t count, File& file, Fi
     }
 }
 
-void SetSize(File& file, std::int64_t recorded, FileSystem& fs) {
+void SetSize(File& file, std::int64_t recorded, FileSystem& fs, std::int32_t unitBytes) {
     const std::int64_t held =
         static_cast<std::int64_t>(file.sectors.size()) * fs.geometry.SectorSize();
     if (recorded < 0) {
@@ -165,6 +165,12 @@ void SetSize(File& file, std::int64_t recorded, FileSystem& fs) {
         Chains::Broken(file, fs, "size-past-chain",
                        "its size " + std::to_string(recorded) + " is more than its chain holds (" +
                            std::to_string(held) + " bytes)");
+    } else if (unitBytes > 0 && !file.damaged && held - recorded >= unitBytes) {
+        // Whole units past the size (a broken chain's length says nothing of it): a 16-bit size
+        // that wrapped, a chain that grew without its entry.
+        Chains::Broken(file, fs, "size-short-of-chain",
+                       "its size " + std::to_string(recorded) + " leaves " +
+                           std::to_string(held - recorded) + " bytes of its chain unused");
     }
 }
 

@@ -177,8 +177,9 @@ private:
 
 // Gives a file its size: `recorded` bytes where the system records a length (when the chain
 // holds that many; else the chain's bytes, with a finding), the chain's whole sectors otherwise
-// (recorded < 0).
-void SetSize(File& file, std::int64_t recorded, FileSystem& fs);
+// (recorded < 0). A chain holds less than one allocation unit (`unitBytes`) past the recorded
+// size: more is a size that disagrees with it (a finding; the size kept).
+void SetSize(File& file, std::int64_t recorded, FileSystem& fs, std::int32_t unitBytes = 0);
 
 // JIS X 0201 (ASCII with the yen sign and overline, half-width katakana), as the 8-bit machines'
 // names use it, as UTF-8; a control byte as U+FFFD.

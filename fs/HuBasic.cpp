@@ -145,7 +145,8 @@ bool DetectHuBasic(D88Image& image, FileSystem& fs) {
                 d88::ReadLE16(entry + 0x1E),
                 [&fat](std::int32_t cluster) { return LinkOf(fat, cluster); }, file, owner, fs);
             const std::uint16_t size = d88::ReadLE16(entry + 0x12);
-            SetSize(file, size != 0 ? size : -1, fs);
+            // The last cluster's code counts its sectors: the size lies in the last one.
+            SetSize(file, size != 0 ? size : -1, fs, kSectorSize);
         }
         fs.files.push_back(std::move(file));
     }

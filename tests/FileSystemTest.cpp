@@ -439,6 +439,37 @@ TEST_F(FsTest, ASizeTheChainCannotHoldIsSaid) {
     EXPECT_EQ(fs->files[0].size, 256);
 }
 
+// A recorded size that leaves whole allocation units of the chain unused disagrees with it (a
+// Hu-BASIC file past 64 KiB, whose 16-bit size wrapped; a FAT12 chain longer than its size):
+// the file is not cut to the size in silence.
+TEST_F(FsTest, ASizeShortOfTheChainIsSaid) {
+    FileSpec wrapped = Spec(ToBytes("BIG"), {}, 0x04, {}, Pattern(70000, 46));
+    for (int c = 4; c < 22; ++c) {
+        wrapped.clusters.push_back(c);
+    }
+    wrapped.size = 70000 - 65536;
+    const dfs::FileSystem* fs = Load(d88w::HuBasicDisk({wrapped}));
+    ASSERT_NE(fs, nullptr);
+    ASSERT_EQ(fs->files.size(), 1u);
+    EXPECT_TRUE(fs->files[0].damaged);
+    EXPECT_TRUE(HasFinding(*fs, "size-short-of-chain"));
+
+    FileSpec fat = Spec(ToBytes("A"), {}, 0x20, {2, 3, 4}, Pattern(3000, 47));
+    fat.size = 1000;
+    fs = Load(d88w::Fat12Disk(d88w::k144Fat, {fat}));
+    ASSERT_NE(fs, nullptr);
+    ASSERT_EQ(fs->files.size(), 1u);
+    EXPECT_TRUE(fs->files[0].damaged);
+    EXPECT_EQ(fs->files[0].size, 1000);
+
+    // Within the last unit, the size is the file's own.
+    fat.size = 2049;
+    fs = Load(d88w::Fat12Disk(d88w::k2ddFat, {fat}));
+    ASSERT_NE(fs, nullptr);
+    EXPECT_FALSE(fs->files[0].damaged);
+    EXPECT_EQ(fs->files[0].size, 2049);
+}
+
 TEST_F(FsTest, AnUnreadableSectorIsNoFile) {
     FileSpec file = Spec(ToBytes("PROG"), {}, 0x02, {5}, Pattern(1000, 27));
     d88w::Disk disk = d88w::ToDisk(d88w::HuBasicDisk({file}));
