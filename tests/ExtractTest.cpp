@@ -125,6 +125,10 @@ TEST(Extract, NamesAreMadeSafe) {
         {ToBytes("a:b*?"), ToBytes("<>|"), "a_b__.___"},
         // Windows drops the spaces before the extension: still the device.
         {ToBytes("NUL .X"), {}, "_NUL .X"},
+        {ToBytes("lpt0"), ToBytes("Bas"), "_lpt0.Bas"},
+        {ToBytes("CONIN$"), {}, "_CONIN$"},
+        {ToBytes("conout$"), ToBytes("X"), "_conout$.X"},
+        {ToBytes("COMA"), {}, "COMA"},
     };
     std::vector<d88w::FileSpec> files;
     int cluster = 4;

@@ -40,11 +40,12 @@ bool IsReservedOnWindows(const std::string& name) {
     for (char& ch : base) {
         ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     }
-    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") {
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" ||
+        base == "CONOUT$") {
         return true;
     }
     return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
-           base[3] >= '1' && base[3] <= '9';
+           base[3] >= '0' && base[3] <= '9';
 }
 
 // A decoded name (UTF-8) as a name the host takes for a file in the folder, and no other: no
