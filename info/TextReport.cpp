@@ -14,6 +14,20 @@
 
 namespace {
 
+// A file's path between the listing's quotes: its quote and backslash as \" and \\, as a disk's
+// name's are, so that a name cannot end the quotes and forge the rest of the line; then the
+// system's text.
+std::string QuotedFilePath(const std::string& path) {
+    std::string escaped;
+    for (const char ch : path) {
+        if (ch == '"' || ch == '\\') {
+            escaped += '\\';
+        }
+        escaped += ch;
+    }
+    return '"' + EscapeText(escaped, TextKind::System) + '"';
+}
+
 // Writes whole lines, each after the prefix: the report's pieces are formatted here and go to
 // the stream a line at a time.
 class Lines {
@@ -244,8 +258,7 @@ void WriteFileSystem(const DiskInfo& disk, Lines& out) {
                static_cast<long long>(fs.freeBytes));
     for (std::size_t i = 0; i < fs.files.size(); ++i) {
         const dfs::File& file = fs.files[i];
-        out.Printf("disk %d: file \"%s\"", index,
-                   EscapeText(dfs::FilePath(fs, i), TextKind::System).c_str());
+        out.Printf("disk %d: file %s", index, QuotedFilePath(dfs::FilePath(fs, i)).c_str());
         if (file.type != dfs::Type::Folder) {
             out.Printf(" %lld bytes,", static_cast<long long>(file.size));
         }
