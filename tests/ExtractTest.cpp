@@ -260,3 +260,16 @@ TEST(Extract, NamesAlikeButForTheirCaseAreKeptApart) {
     EXPECT_EQ(Tree(dir.Path() / "out"), (std::set<std::string>{"\uFF21", "\uFF41~1", "\u0391",
                                                                "\u03B1~1", "\u0410", "\u0430~1"}));
 }
+
+// A folder named is extracted with everything in it, as tar extracts one.
+TEST(Extract, ANamedFolderBringsItsFiles) {
+    d88w::FileSpec folder = Spec(ToBytes("SUB"), {}, 0x10, {2}, 0, 0);
+    folder.children = {Spec(ToBytes("IN"), ToBytes("TXT"), 0x20, {3}, 10, 0x48)};
+    ScratchDir dir;
+    const std::string path = dir.Write(
+        "sub.d88", d88w::WriteImage({d88w::ToDisk(d88w::Fat12Disk(
+                       d88w::k2ddFat, {folder, Spec(ToBytes("OUT"), {}, 0x20, {4}, 10, 0x49)}))}));
+    const RunResult run = RunTool({"--extract", "-C", "out", path, "SUB"}, dir.Path().string());
+    EXPECT_EQ(run.status, 0) << Text(run.err);
+    EXPECT_EQ(Tree(dir.Path() / "out"), (std::set<std::string>{"SUB/", "SUB/IN.TXT"}));
+}

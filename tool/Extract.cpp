@@ -344,8 +344,14 @@ int RunExtract(int argc, char** argv) {
         }
         g_image.SelectDisk(disk);
         const std::vector<std::string> names = SafeNames(fs);
+        // A folder asked for brings everything in it.
+        std::vector<bool> chosen(fs.files.size(), false);
         for (std::size_t i = 0; i < fs.files.size(); ++i) {
-            if (Wanted(fs, i, run)) {
+            const std::int32_t parent = fs.files[i].parent;
+            const bool inChosen = parent >= 0 && static_cast<std::size_t>(parent) < i &&
+                                  chosen[static_cast<std::size_t>(parent)];
+            chosen[i] = Wanted(fs, i, run) || inChosen;
+            if (chosen[i]) {
                 ExtractFile(fs, i, names, folder, run);
             }
         }
