@@ -335,6 +335,19 @@ TEST_F(FsTest, AStampOutOfRangeIsNoDate) {
     }
 }
 
+// A block map with a hole (a random-access file written out of order): the blocks after it
+// belong further on, so the file ends at the hole rather than move them up.
+TEST_F(FsTest, CpmFileEndsAtAHoleInItsBlockMap) {
+    LogicalDisk disk = d88w::CpmDisk({Spec(ToBytes("HOLE"), {}, 0, {5, 6, 7}, Pattern(6000, 48))});
+    disk.PutByte(64, 0x11, 0x00); // the second block gone
+    const dfs::FileSystem* fs = Load(disk);
+    ASSERT_NE(fs, nullptr);
+    ASSERT_EQ(fs->files.size(), 1u);
+    EXPECT_TRUE(fs->files[0].damaged);
+    EXPECT_TRUE(HasFinding(*fs, "block-map-hole"));
+    EXPECT_EQ(fs->files[0].sectors.size(), 8u);
+}
+
 TEST_F(FsTest, FullDisksHaveNoFreeSpace) {
     FileSpec all = Spec(ToBytes("ALL"), {}, 0x02, {}, {});
     for (int c = 2; c < 80; ++c) {
