@@ -253,9 +253,9 @@ void WriteFileSystem(const DiskInfo& disk, Lines& out) {
                    fs.findings.empty() ? "" : fs.findings.front().text.c_str());
         return;
     }
-    out.Printf("disk %d: file system %s: %zu file%s, %lld bytes free\n", index,
-               dfs::KindTitle(fs.kind), fs.files.size(), fs.files.size() == 1 ? "" : "s",
-               static_cast<long long>(fs.freeBytes));
+    out.Printf("disk %d: file system %s: %llu file%s, %lld bytes free\n", index,
+               dfs::KindTitle(fs.kind), static_cast<unsigned long long>(fs.files.size()),
+               fs.files.size() == 1 ? "" : "s", static_cast<long long>(fs.freeBytes));
     for (std::size_t i = 0; i < fs.files.size(); ++i) {
         const dfs::File& file = fs.files[i];
         out.Printf("disk %d: file %s", index, QuotedFilePath(dfs::FilePath(fs, i)).c_str());
@@ -424,7 +424,8 @@ void WriteSummaryLine(const ImageReport& report, Output& out) {
             const dfs::FileSystem& fs = *disk.fileSystem;
             line.Printf("; disk %d %s", disk.index, dfs::KindTitle(fs.kind));
             if (fs.sound) {
-                line.Printf(", %zu file%s", fs.files.size(), fs.files.size() == 1 ? "" : "s");
+                line.Printf(", %llu file%s", static_cast<unsigned long long>(fs.files.size()),
+                            fs.files.size() == 1 ? "" : "s");
             } else {
                 line.Put(", unsound");
             }

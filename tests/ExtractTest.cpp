@@ -52,7 +52,8 @@ TEST(Extract, WritesTheRealHuBasicImagesFilesWithTheirDates) {
     const RunResult run =
         RunTool({"--extract", "-C", "out", Sample("HuBASIC_Format_2D.d88")}, dir.Path().string());
     EXPECT_EQ(run.status, 0) << Text(run.err);
-    EXPECT_EQ(Text(run.out), "extracting StopTheClock.Bas\nextracting StopTheClock.Asc\n");
+    EXPECT_EQ(Text(run.out),
+              Text(ConsoleLines({"extracting StopTheClock.Bas", "extracting StopTheClock.Asc"})));
     EXPECT_EQ(Tree(dir.Path() / "out"),
               (std::set<std::string>{"StopTheClock.Bas", "StopTheClock.Asc"}));
     const Bytes image = ReadFileBytes(Sample("HuBASIC_Format_2D.d88"));
