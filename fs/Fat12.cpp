@@ -149,8 +149,9 @@ private:
         if (entry[0] == 0x00) {
             return false;
         }
-        if (entry[0] == 0xE5 || (attribute & 0x0F) == 0x0F || (attribute & 0x08) != 0 ||
-            entry[0] == '.') {
+        const bool dots = std::equal(entry, entry + 11, ".          ") ||
+                          std::equal(entry, entry + 11, "..         ");
+        if (entry[0] == 0xE5 || (attribute & 0x0F) == 0x0F || (attribute & 0x08) != 0 || dots) {
             return true; // deleted, a long name's part, the volume label, "." and ".."
         }
         File file;

@@ -348,6 +348,26 @@ TEST_F(FsTest, CpmFileEndsAtAHoleInItsBlockMap) {
     EXPECT_EQ(fs->files[0].sectors.size(), 8u);
 }
 
+// Only "." and ".." themselves are a folder's own entries: a name that merely begins with a dot
+// is a file, listed, not hidden.
+TEST_F(FsTest, Fat12NameThatBeginsWithADotIsListed) {
+    const dfs::FileSystem* fs = Load(
+        d88w::Fat12Disk(d88w::k2ddFat, {Spec(ToBytes(".HIDDEN"), {}, 0x20, {2}, Pattern(10, 49))}));
+    ASSERT_NE(fs, nullptr);
+    ASSERT_EQ(fs->files.size(), 1u);
+    EXPECT_EQ(fs->files[0].name, ".HIDDEN");
+
+    // A folder's "." (its own cluster) and ".." (the root's, 0) are passed over.
+    FileSpec folder = Spec(ToBytes("SUB"), {}, 0x10, {2}, {});
+    folder.children = {Spec(ToBytes("."), {}, 0x10, {2}, {}), Spec(ToBytes(".."), {}, 0x10, {}, {}),
+                       Spec(ToBytes("IN"), {}, 0x20, {3}, Pattern(10, 50))};
+    fs = Load(d88w::Fat12Disk(d88w::k2ddFat, {folder}));
+    ASSERT_NE(fs, nullptr);
+    ASSERT_EQ(fs->files.size(), 2u);
+    EXPECT_EQ(dfs::FilePath(*fs, 1), "SUB/IN");
+    EXPECT_TRUE(fs->findings.empty());
+}
+
 TEST_F(FsTest, FullDisksHaveNoFreeSpace) {
     FileSpec all = Spec(ToBytes("ALL"), {}, 0x02, {}, {});
     for (int c = 2; c < 80; ++c) {
