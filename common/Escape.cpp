@@ -49,15 +49,6 @@ std::size_t SystemChar(const unsigned char* p, std::size_t size) {
     return length > 1 && IsInvisibleFormat(DecodeUtf8(p, size).point) ? 0 : length;
 }
 
-// Whether a backslash is escaped (as \\) where a path is shown escaped, so that a name holding
-// the text `\x83` never shows as the name holding the byte 0x83. Not on Windows, where a
-// backslash separates a path's names and no name holds one.
-#ifdef _WIN32
-constexpr bool kBackslashEscaped = false;
-#else
-constexpr bool kBackslashEscaped = true;
-#endif
-
 // Appends the character of `length` bytes at `p` in `charset`; false when it has no form there.
 // `point` is its code point; Shift_JIS text's bytes are code page 932's already.
 bool AppendInCharset(const unsigned char* p, std::size_t length, std::uint32_t point, TextKind kind,
@@ -134,7 +125,7 @@ std::string EscapeText(const std::string& bytes, TextKind kind) {
             i += 2;
             continue;
         }
-        if (kind != TextKind::ShiftJis && kBackslashEscaped && data[i] == '\\') {
+        if (kind != TextKind::ShiftJis && kBackslashShownEscaped && data[i] == '\\') {
             out += "\\\\";
             ++i;
             continue;

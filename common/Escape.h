@@ -12,6 +12,15 @@
 
 #include <string>
 
+// Whether a backslash is escaped (as \\) where the system's text is shown escaped, so that a
+// name holding the text `\x83` never shows as the name holding the byte 0x83. Not on Windows,
+// where a backslash separates a path's names and no name holds one.
+#ifdef _WIN32
+constexpr bool kBackslashShownEscaped = false;
+#else
+constexpr bool kBackslashShownEscaped = true;
+#endif
+
 enum class TextKind {
     // The system's text, as paths and arguments are: valid UTF-8 as it is; the C0 controls,
     // DEL, the C1 controls (C2 80 to C2 9F), the invisible format characters (the

@@ -139,7 +139,9 @@ bool DetectCpm(D88Image& image, FileSystem& fs) {
             Chains::Broken(file, fs, "extent-twice",
                            "an extent of it has two entries: the first kept");
         }
-        bool ended = false; // at a block of another file's: what follows would move up
+        // At a block of another file's, or one after a hole in the map: what follows would move up.
+        bool ended = false;
+        bool hole = false;
         for (const auto& [number, entry] : ofFile) {
             if (ended) {
                 break;
@@ -153,7 +155,15 @@ bool DetectCpm(D88Image& image, FileSystem& fs) {
             for (std::int32_t b = 0x10; b < 0x20; ++b) {
                 const std::int32_t block = entry[b];
                 if (block == 0) {
+                    hole = true;
                     continue;
+                }
+                if (hole) {
+                    Chains::Broken(file, fs, "block-map-hole",
+                                   "its block map has a hole before block " +
+                                       std::to_string(block) + ": it ends at the hole");
+                    ended = true;
+                    break;
                 }
                 std::int32_t& taken = owner[static_cast<std::size_t>(block)];
                 if (taken >= 0) {
@@ -172,7 +182,7 @@ bool DetectCpm(D88Image& image, FileSystem& fs) {
             records = std::int64_t{number} * kRecordsPerExtent + entry[0x0F];
             expected = (number / kExtentsPerEntry + 1) * kExtentsPerEntry;
         }
-        SetSize(file, records * kRecordSize, fs);
+        SetSize(file, records * kRecordSize, fs, kBlockSectors * kSectorSize);
         fs.files.push_back(std::move(file));
     }
     fs.freeBytes = std::int64_t{kBlocks - usedBlocks} * kBlockSectors * kSectorSize;

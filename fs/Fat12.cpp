@@ -149,8 +149,9 @@ private:
         if (entry[0] == 0x00) {
             return false;
         }
-        if (entry[0] == 0xE5 || (attribute & 0x0F) == 0x0F || (attribute & 0x08) != 0 ||
-            entry[0] == '.') {
+        const bool dots = std::equal(entry, entry + 11, ".          ") ||
+                          std::equal(entry, entry + 11, "..         ");
+        if (entry[0] == 0xE5 || (attribute & 0x0F) == 0x0F || (attribute & 0x08) != 0 || dots) {
             return true; // deleted, a long name's part, the volume label, "." and ".."
         }
         File file;
@@ -173,10 +174,8 @@ private:
         file.type = folder ? Type::Folder : Type::Data;
         const std::uint16_t time = d88::ReadLE16(entry + 0x16);
         const std::uint16_t date = d88::ReadLE16(entry + 0x18);
-        if (date != 0) {
-            file.date = Date{true,       1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F,
-                             time >> 11, (time >> 5) & 0x3F, (time & 0x1F) * 2};
-        }
+        file.date = MakeDate(1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F, time >> 11,
+                             (time >> 5) & 0x3F, (time & 0x1F) * 2);
         const std::int32_t owner = static_cast<std::int32_t>(m_fs.files.size());
         const std::uint16_t first = d88::ReadLE16(entry + 0x1A);
         const std::uint32_t size = d88::ReadLE32(entry + 0x1C);
@@ -190,7 +189,7 @@ private:
         if (folder) {
             file.size = 0;
         } else {
-            SetSize(file, size, m_fs);
+            SetSize(file, size, m_fs, m_p.sectorsPerCluster * m_p.bytesPerSector);
         }
         std::vector<std::int32_t> sectors;
         if (folder) {

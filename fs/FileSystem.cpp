@@ -38,6 +38,15 @@ const char* KindTitle(Kind kind) {
     return "";
 }
 
+Date MakeDate(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour,
+              std::int32_t minute, std::int32_t second) {
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 ||
+        minute > 59 || second < 0 || second > 59) {
+        return Date{};
+    }
+    return Date{true, year, month, day, hour, minute, second};
+}
+
 bool ReadLogical(D88Image& image, const Geometry& geometry, std::int32_t sector,
                  std::uint8_t* buffer) {
     if (sector < 0 || sector >= geometry.SectorCount()) {
@@ -144,7 +153,7 @@ void Chains::AddSectors(std::int32_t cluster, std::int32_t count, File& file, Fi
     }
 }
 
-void SetSize(File& file, std::int64_t recorded, FileSystem& fs) {
+void SetSize(File& file, std::int64_t recorded, FileSystem& fs, std::int32_t unitBytes) {
     const std::int64_t held =
         static_cast<std::int64_t>(file.sectors.size()) * fs.geometry.SectorSize();
     if (recorded < 0) {
@@ -156,6 +165,12 @@ void SetSize(File& file, std::int64_t recorded, FileSystem& fs) {
         Chains::Broken(file, fs, "size-past-chain",
                        "its size " + std::to_string(recorded) + " is more than its chain holds (" +
                            std::to_string(held) + " bytes)");
+    } else if (unitBytes > 0 && !file.damaged && held - recorded >= unitBytes) {
+        // Whole units past the size (a broken chain's length says nothing of it): a 16-bit size
+        // that wrapped, a chain that grew without its entry.
+        Chains::Broken(file, fs, "size-short-of-chain",
+                       "its size " + std::to_string(recorded) + " leaves " +
+                           std::to_string(held - recorded) + " bytes of its chain unused");
     }
 }
 

@@ -46,6 +46,11 @@ struct Date {
     std::int32_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
 };
 
+// The date of these fields; not present unless a clock could show it (month 1 to 12, day 1 to
+// 31, hour below 24, minute and second below 60): a stamp of zeros, or of garbage, is none.
+Date MakeDate(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour,
+              std::int32_t minute, std::int32_t second);
+
 // What a file is, as its directory entry says.
 enum class Type { Basic, Ascii, Binary, Data, Folder };
 
@@ -172,8 +177,9 @@ private:
 
 // Gives a file its size: `recorded` bytes where the system records a length (when the chain
 // holds that many; else the chain's bytes, with a finding), the chain's whole sectors otherwise
-// (recorded < 0).
-void SetSize(File& file, std::int64_t recorded, FileSystem& fs);
+// (recorded < 0). A chain holds less than one allocation unit (`unitBytes`) past the recorded
+// size: more is a size that disagrees with it (a finding; the size kept).
+void SetSize(File& file, std::int64_t recorded, FileSystem& fs, std::int32_t unitBytes = 0);
 
 // JIS X 0201 (ASCII with the yen sign and overline, half-width katakana), as the 8-bit machines'
 // names use it, as UTF-8; a control byte as U+FFFD.

@@ -69,25 +69,14 @@ bool IsBcd(std::uint8_t value) {
 }
 
 Date DateOf(const std::uint8_t* stamp) {
-    Date date;
     if (!IsBcd(stamp[0]) || !IsBcd(stamp[2]) || !IsBcd(stamp[3]) || !IsBcd(stamp[4]) ||
         !IsBcd(stamp[5])) {
-        return date;
+        return Date{};
     }
-    const std::int32_t month = stamp[1] >> 4;
-    const std::int32_t day = Bcd(stamp[2]);
-    if (month < 1 || month > 12 || day < 1 || day > 31) {
-        return date; // no date recorded (a file saved without a clock reads as zeros)
-    }
+    // A file saved without a clock reads as zeros: month 0, no date.
     const std::int32_t year = Bcd(stamp[0]);
-    date.present = true;
-    date.year = year >= 80 ? 1900 + year : 2000 + year;
-    date.month = month;
-    date.day = day;
-    date.hour = Bcd(stamp[3]);
-    date.minute = Bcd(stamp[4]);
-    date.second = Bcd(stamp[5]);
-    return date;
+    return MakeDate(year >= 80 ? 1900 + year : 2000 + year, stamp[1] >> 4, Bcd(stamp[2]),
+                    Bcd(stamp[3]), Bcd(stamp[4]), Bcd(stamp[5]));
 }
 
 std::string NameOf(const std::uint8_t* entry, std::vector<std::uint8_t>& raw) {
@@ -156,7 +145,8 @@ bool DetectHuBasic(D88Image& image, FileSystem& fs) {
                 d88::ReadLE16(entry + 0x1E),
                 [&fat](std::int32_t cluster) { return LinkOf(fat, cluster); }, file, owner, fs);
             const std::uint16_t size = d88::ReadLE16(entry + 0x12);
-            SetSize(file, size != 0 ? size : -1, fs);
+            // The last cluster's code counts its sectors: the size lies in the last one.
+            SetSize(file, size != 0 ? size : -1, fs, kSectorSize);
         }
         fs.files.push_back(std::move(file));
     }

@@ -15,6 +15,21 @@
 
 namespace {
 
+// A file's path between the listing's quotes: its quote and backslash as \" and \\, as a disk's
+// name's are, so that a name cannot end the quotes and forge the rest of the line. The system's
+// text escapes a backslash itself where it is shown escaped, and never makes a quote.
+std::string QuotedFilePath(const std::string& path) {
+    std::string raw;
+    for (const char ch : path) {
+        raw += ch == '\\' && !kBackslashShownEscaped ? std::string("\\\\") : std::string(1, ch);
+    }
+    std::string quoted = "\"";
+    for (const char ch : EscapeText(raw, TextKind::System)) {
+        quoted += ch == '"' ? std::string("\\\"") : std::string(1, ch);
+    }
+    return quoted + '"';
+}
+
 // Writes whole lines, each after the prefix: the report's pieces are formatted here and go to
 // the stream a line at a time.
 class Lines {
@@ -363,13 +378,12 @@ void WriteFileSystem(const DiskInfo& disk, Lines& out) {
                    fs.findings.empty() ? "" : fs.findings.front().text.c_str());
         return;
     }
-    out.Printf("disk %d: file system %s: %zu file%s, %lld bytes free\n", index,
-               dfs::KindTitle(fs.kind), fs.files.size(), fs.files.size() == 1 ? "" : "s",
-               static_cast<long long>(fs.freeBytes));
+    out.Printf("disk %d: file system %s: %llu file%s, %lld bytes free\n", index,
+               dfs::KindTitle(fs.kind), static_cast<unsigned long long>(fs.files.size()),
+               fs.files.size() == 1 ? "" : "s", static_cast<long long>(fs.freeBytes));
     for (std::size_t i = 0; i < fs.files.size(); ++i) {
         const dfs::File& file = fs.files[i];
-        out.Printf("disk %d: file \"%s\"", index,
-                   EscapeText(dfs::FilePath(fs, i), TextKind::System).c_str());
+        out.Printf("disk %d: file %s", index, QuotedFilePath(dfs::FilePath(fs, i)).c_str());
         if (file.type != dfs::Type::Folder) {
             out.Printf(" %lld bytes,", static_cast<long long>(file.size));
         }
@@ -571,7 +585,8 @@ std::string SummaryText(const ImageReport& report) {
             const dfs::FileSystem& fs = *disk.fileSystem;
             text += Format("; disk %d %s", disk.index, dfs::KindTitle(fs.kind));
             if (fs.sound) {
-                text += Format(", %zu file%s", fs.files.size(), fs.files.size() == 1 ? "" : "s");
+                text += Format(", %llu file%s", static_cast<unsigned long long>(fs.files.size()),
+                               fs.files.size() == 1 ? "" : "s");
             } else {
                 text += ", unsound";
             }

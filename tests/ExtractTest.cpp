@@ -52,7 +52,8 @@ TEST(Extract, WritesTheRealHuBasicImagesFilesWithTheirDates) {
     const RunResult run =
         RunTool({"--extract", "-C", "out", Sample("HuBASIC_Format_2D.d88")}, dir.Path().string());
     EXPECT_EQ(run.status, 0) << Text(run.err);
-    EXPECT_EQ(Text(run.out), "extracting StopTheClock.Bas\nextracting StopTheClock.Asc\n");
+    EXPECT_EQ(Text(run.out),
+              Text(ConsoleLines({"extracting StopTheClock.Bas", "extracting StopTheClock.Asc"})));
     EXPECT_EQ(Tree(dir.Path() / "out"),
               (std::set<std::string>{"StopTheClock.Bas", "StopTheClock.Asc"}));
     const Bytes image = ReadFileBytes(Sample("HuBASIC_Format_2D.d88"));
@@ -125,6 +126,10 @@ TEST(Extract, NamesAreMadeSafe) {
         {ToBytes("a:b*?"), ToBytes("<>|"), "a_b__.___"},
         // Windows drops the spaces before the extension: still the device.
         {ToBytes("NUL .X"), {}, "_NUL .X"},
+        {ToBytes("lpt0"), ToBytes("Bas"), "_lpt0.Bas"},
+        {ToBytes("CONIN$"), {}, "_CONIN$"},
+        {ToBytes("conout$"), ToBytes("X"), "_conout$.X"},
+        {ToBytes("COMA"), {}, "COMA"},
     };
     std::vector<d88w::FileSpec> files;
     int cluster = 4;
@@ -255,4 +260,17 @@ TEST(Extract, NamesAlikeButForTheirCaseAreKeptApart) {
     EXPECT_EQ(run.status, 0) << Text(run.err);
     EXPECT_EQ(Tree(dir.Path() / "out"), (std::set<std::string>{"\uFF21", "\uFF41~1", "\u0391",
                                                                "\u03B1~1", "\u0410", "\u0430~1"}));
+}
+
+// A folder named is extracted with everything in it, as tar extracts one.
+TEST(Extract, ANamedFolderBringsItsFiles) {
+    d88w::FileSpec folder = Spec(ToBytes("SUB"), {}, 0x10, {2}, 0, 0);
+    folder.children = {Spec(ToBytes("IN"), ToBytes("TXT"), 0x20, {3}, 10, 0x48)};
+    ScratchDir dir;
+    const std::string path = dir.Write(
+        "sub.d88", d88w::WriteImage({d88w::ToDisk(d88w::Fat12Disk(
+                       d88w::k2ddFat, {folder, Spec(ToBytes("OUT"), {}, 0x20, {4}, 10, 0x49)}))}));
+    const RunResult run = RunTool({"--extract", "-C", "out", path, "SUB"}, dir.Path().string());
+    EXPECT_EQ(run.status, 0) << Text(run.err);
+    EXPECT_EQ(Tree(dir.Path() / "out"), (std::set<std::string>{"SUB/", "SUB/IN.TXT"}));
 }

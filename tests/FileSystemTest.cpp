@@ -312,6 +312,65 @@ TEST_F(FsTest, CpmFileEndsAtABlockOfAnother) {
     EXPECT_TRUE(HasFinding(*fs, "extent-twice"));
 }
 
+// A stamp no clock can show (month 15, hour 31, minute 63) is no date: neither a listing's nor
+// an extracted file's time.
+TEST_F(FsTest, AStampOutOfRangeIsNoDate) {
+    const struct {
+        Bytes fat, hu;
+    } cases[] = {
+        {{0x00, 0x00, 0xE1, 0x17}, {0x91, 0xF2, 0x01, 0x00, 0x00, 0x00}}, // month 15
+        {{0xFF, 0xFF, 0x55, 0x16}, {0x91, 0x22, 0x01, 0x31, 0x00, 0x00}}, // 31:63:62 / hour 31
+        {{0x00, 0x00, 0x40, 0x16}, {0x91, 0x22, 0x01, 0x12, 0x60, 0x00}}, // day 0 / minute 60
+    };
+    for (const auto& c : cases) {
+        FileSpec fat = Spec(ToBytes("A"), {}, 0x20, {2}, Pattern(10, 44));
+        fat.date = c.fat;
+        const dfs::FileSystem* fs = Load(d88w::Fat12Disk(d88w::k2ddFat, {fat}));
+        ASSERT_NE(fs, nullptr);
+        ASSERT_EQ(fs->files.size(), 1u);
+        EXPECT_FALSE(fs->files[0].date.present) << fs->files[0].date.month;
+        FileSpec hu = Spec(ToBytes("A"), {}, 0x02, {4}, Pattern(10, 45));
+        hu.date = c.hu;
+        fs = Load(d88w::HuBasicDisk({hu}));
+        ASSERT_NE(fs, nullptr);
+        ASSERT_EQ(fs->files.size(), 1u);
+        EXPECT_FALSE(fs->files[0].date.present) << fs->files[0].date.hour;
+    }
+}
+
+// A block map with a hole (a random-access file written out of order): the blocks after it
+// belong further on, so the file ends at the hole rather than move them up.
+TEST_F(FsTest, CpmFileEndsAtAHoleInItsBlockMap) {
+    LogicalDisk disk = d88w::CpmDisk({Spec(ToBytes("HOLE"), {}, 0, {5, 6, 7}, Pattern(6000, 48))});
+    disk.PutByte(64, 0x11, 0x00); // the second block gone
+    const dfs::FileSystem* fs = Load(disk);
+    ASSERT_NE(fs, nullptr);
+    ASSERT_EQ(fs->files.size(), 1u);
+    EXPECT_TRUE(fs->files[0].damaged);
+    EXPECT_TRUE(HasFinding(*fs, "block-map-hole"));
+    EXPECT_EQ(fs->files[0].sectors.size(), 8u);
+}
+
+// Only "." and ".." themselves are a folder's own entries: a name that merely begins with a dot
+// is a file, listed, not hidden.
+TEST_F(FsTest, Fat12NameThatBeginsWithADotIsListed) {
+    const dfs::FileSystem* fs = Load(
+        d88w::Fat12Disk(d88w::k2ddFat, {Spec(ToBytes(".HIDDEN"), {}, 0x20, {2}, Pattern(10, 49))}));
+    ASSERT_NE(fs, nullptr);
+    ASSERT_EQ(fs->files.size(), 1u);
+    EXPECT_EQ(fs->files[0].name, ".HIDDEN");
+
+    // A folder's "." (its own cluster) and ".." (the root's, 0) are passed over.
+    FileSpec folder = Spec(ToBytes("SUB"), {}, 0x10, {2}, {});
+    folder.children = {Spec(ToBytes("."), {}, 0x10, {2}, {}), Spec(ToBytes(".."), {}, 0x10, {}, {}),
+                       Spec(ToBytes("IN"), {}, 0x20, {3}, Pattern(10, 50))};
+    fs = Load(d88w::Fat12Disk(d88w::k2ddFat, {folder}));
+    ASSERT_NE(fs, nullptr);
+    ASSERT_EQ(fs->files.size(), 2u);
+    EXPECT_EQ(dfs::FilePath(*fs, 1), "SUB/IN");
+    EXPECT_TRUE(fs->findings.empty());
+}
+
 TEST_F(FsTest, FullDisksHaveNoFreeSpace) {
     FileSpec all = Spec(ToBytes("ALL"), {}, 0x02, {}, {});
     for (int c = 2; c < 80; ++c) {
@@ -414,6 +473,37 @@ TEST_F(FsTest, ASizeTheChainCannotHoldIsSaid) {
     ASSERT_NE(fs, nullptr);
     EXPECT_TRUE(HasFinding(*fs, "size-past-chain"));
     EXPECT_EQ(fs->files[0].size, 256);
+}
+
+// A recorded size that leaves whole allocation units of the chain unused disagrees with it (a
+// Hu-BASIC file past 64 KiB, whose 16-bit size wrapped; a FAT12 chain longer than its size):
+// the file is not cut to the size in silence.
+TEST_F(FsTest, ASizeShortOfTheChainIsSaid) {
+    FileSpec wrapped = Spec(ToBytes("BIG"), {}, 0x04, {}, Pattern(70000, 46));
+    for (int c = 4; c < 22; ++c) {
+        wrapped.clusters.push_back(c);
+    }
+    wrapped.size = 70000 - 65536;
+    const dfs::FileSystem* fs = Load(d88w::HuBasicDisk({wrapped}));
+    ASSERT_NE(fs, nullptr);
+    ASSERT_EQ(fs->files.size(), 1u);
+    EXPECT_TRUE(fs->files[0].damaged);
+    EXPECT_TRUE(HasFinding(*fs, "size-short-of-chain"));
+
+    FileSpec fat = Spec(ToBytes("A"), {}, 0x20, {2, 3, 4}, Pattern(3000, 47));
+    fat.size = 1000;
+    fs = Load(d88w::Fat12Disk(d88w::k144Fat, {fat}));
+    ASSERT_NE(fs, nullptr);
+    ASSERT_EQ(fs->files.size(), 1u);
+    EXPECT_TRUE(fs->files[0].damaged);
+    EXPECT_EQ(fs->files[0].size, 1000);
+
+    // Within the last unit, the size is the file's own.
+    fat.size = 2049;
+    fs = Load(d88w::Fat12Disk(d88w::k2ddFat, {fat}));
+    ASSERT_NE(fs, nullptr);
+    EXPECT_FALSE(fs->files[0].damaged);
+    EXPECT_EQ(fs->files[0].size, 2049);
 }
 
 TEST_F(FsTest, AnUnreadableSectorIsNoFile) {

@@ -109,3 +109,17 @@ TEST_F(InfoFiles, CheckSaysTheFileSystemsFindings) {
     EXPECT_EQ(doc["disks"][0]["file_system"]["findings"][0]["kind"], "chain-loop");
     EXPECT_EQ(doc["disks"][0]["file_system"]["files"][0]["damaged"], true);
 }
+
+// A name's quote and backslash are escaped as a disk's name's are, so the name's end is never in
+// doubt: a crafted name cannot forge a line's size or type.
+TEST_F(InfoFiles, ANamesQuoteCannotEndItsQuotes) {
+    const std::string path = Write(d88w::WriteImage(
+        {d88w::ToDisk(d88w::HuBasicDisk({Spec("X\" 1 bytes", 0x02, {4}, 10)})),
+         d88w::ToDisk(d88w::Fat12Disk(d88w::k2ddFat, {Spec("A\\B", 0x20, {2}, 5)}))}));
+    const RunResult run = RunInfo({"--files", path}, m_dir.Path().string());
+    EXPECT_NE(Text(run.out).find("disk 0: file \"X\\\" 1 bytes\" 10 bytes, BASIC"),
+              std::string::npos)
+        << Text(run.out);
+    EXPECT_NE(Text(run.out).find("disk 1: file \"A\\\\B\" 5 bytes"), std::string::npos)
+        << Text(run.out);
+}

@@ -40,11 +40,12 @@ bool IsReservedOnWindows(const std::string& name) {
     for (char& ch : base) {
         ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     }
-    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") {
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" ||
+        base == "CONOUT$") {
         return true;
     }
     return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
-           base[3] >= '1' && base[3] <= '9';
+           base[3] >= '0' && base[3] <= '9';
 }
 
 // A decoded name (UTF-8) as a name the host takes for a file in the folder, and no other: no
@@ -344,8 +345,14 @@ int RunExtract(int argc, char** argv) {
         }
         g_image.SelectDisk(disk);
         const std::vector<std::string> names = SafeNames(fs);
+        // A folder asked for brings everything in it.
+        std::vector<bool> chosen(fs.files.size(), false);
         for (std::size_t i = 0; i < fs.files.size(); ++i) {
-            if (Wanted(fs, i, run)) {
+            const std::int32_t parent = fs.files[i].parent;
+            const bool inChosen = parent >= 0 && static_cast<std::size_t>(parent) < i &&
+                                  chosen[static_cast<std::size_t>(parent)];
+            chosen[i] = Wanted(fs, i, run) || inChosen;
+            if (chosen[i]) {
                 ExtractFile(fs, i, names, folder, run);
             }
         }

@@ -68,18 +68,30 @@ int EnterFolder(const char* name) {
     if (error != 0) {
         return error;
     }
-    // A junction or a symbolic link planted at the name is not entered.
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
+    // A junction or a symbolic link planted at the name is not entered. The folder is held open
+    // (the link itself, were it one) without sharing its deletion while it is judged and entered,
+    // so the name cannot be swapped for a link in between.
+    const HANDLE held = CreateFileW(
+        wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (held == INVALID_HANDLE_VALUE) {
         return ErrnoOf(GetLastError());
     }
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        return ELOOP;
+    // The name's attributes as well as the handle's: wine opens a Unix link's target even so,
+    // and shows the link only by its name.
+    BY_HANDLE_FILE_INFORMATION information;
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (!GetFileInformationByHandle(held, &information) || attributes == INVALID_FILE_ATTRIBUTES) {
+        error = ErrnoOf(GetLastError());
+    } else if (((information.dwFileAttributes | attributes) & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        error = ELOOP;
+    } else if ((information.dwFileAttributes & attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        error = ENOTDIR;
+    } else {
+        error = Enter(wide);
     }
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        return ENOTDIR;
-    }
-    return Enter(wide);
+    CloseHandle(held);
+    return error;
 }
 
 int SetStreamTime(std::FILE* file, std::int64_t time) {
