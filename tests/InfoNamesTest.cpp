@@ -35,7 +35,7 @@ TEST_P(Names, DecodeAndEscape) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Names,
+    InfoNamesTest, Names,
     ::testing::Values(
         // 日本語 (kanji of JIS X 0208 level 1)
         NameCase{"kanji", "\x93\xFA\x96\x7B\x8C\xEA", u8"日本語", u8"日本語"},

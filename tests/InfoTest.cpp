@@ -161,7 +161,7 @@ TEST_P(IdFailure, SaysWhyTheWalkEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, IdFailure,
+    InfoTest, IdFailure,
     ::testing::Values(
         IdCase{"track absent", [](Disk& d) { d.tracks[79].reset(); }, 0, "track 79 absent",
                "track-absent", "no identification sector", "none"},
@@ -418,7 +418,8 @@ TEST_F(InfoTest, TracksThatMeetAreListedOnce) {
 
 namespace {
 
-constexpr char kUsage[] = "Usage: d88info [-s] [-r] [--files] [--tracks] [--check] [--json] [--] IMAGE...\n";
+constexpr char kUsage[] =
+    "Usage: d88info [-s] [-r] [--files] [--tracks] [--check] [--json] [--] IMAGE...\n";
 
 struct CommandCase {
     const char* what;
@@ -449,7 +450,7 @@ TEST_P(InfoCommandLine, AnswersWithUsageOrError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, InfoCommandLine,
+    InfoTest, InfoCommandLine,
     ::testing::Values(
         CommandCase{"no argument", {}, 1, false, kUsage},
         // Each image is reported in turn; one that cannot be opened is said, and the run goes
@@ -555,7 +556,7 @@ TEST_P(InfoStdout, WriteErrorsAreReported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, InfoStdout,
+    InfoTest, InfoStdout,
     ::testing::Values(
         StdoutCase{"regular file", "--tracks", ">/dev/null", 0, ""},
         StdoutCase{"full device", "--tracks", ">/dev/full", 1,

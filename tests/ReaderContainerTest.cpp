@@ -52,7 +52,7 @@ TEST_F(ReaderContainerTest, EmptyFileOpensWithNoDisks) {
 
 // Bytes in memory read as the same bytes in a file: the same disks, sectors, listings and bytes;
 // their length is their count, and they are no file.
-TEST_F(ReaderTest, BytesInMemoryReadAsAFile) {
+TEST_F(ReaderContainerTest, BytesInMemoryReadAsAFile) {
     Disk damaged = d88w::SetDisk('A');
     d88w::RemoveSector(damaged, 74, 2);
     const Bytes bytes = d88w::WriteImage({d88w::SetDisk('B'), damaged});
@@ -144,7 +144,7 @@ TEST_F(ReaderTest, ImageCutShortWhileReadNeverFaults) {
 }
 #endif
 
-TEST(ReaderOpen, MissingFileFailsAndLeavesTheImageClosed) {
+TEST_F(ReaderContainerTest, MissingFileFailsAndLeavesTheImageClosed) {
     D88Image image;
     EXPECT_FALSE(image.Open("/nonexistent/dir/image.d88"));
     EXPECT_FALSE(image.SelectDisk(0));
@@ -180,7 +180,7 @@ Bytes WithTail(Bytes bytes, std::size_t extra) {
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DiskCount,
+    ReaderContainerTest, DiskCount,
     ::testing::Values(CountCase{"shorter than a header", Bytes(687, 0), 0},
                       CountCase{"size past the end", d88w::WriteDisk(SizedDisk("A", 1000000)), 1},
                       CountCase{"65 disks", d88w::WriteImage(Repeat(NamedDisk("X"), 65)), 64},
@@ -209,7 +209,7 @@ TEST_F(ReaderContainerTest, NegativeDiskSizeEndsTheIndexAfterItsDisk) {
     EXPECT_FALSE(m_image.SelectDisk(2));
 }
 
-TEST(ReaderOpen, WhatCannotBePositionedIsRefused) {
+TEST_F(ReaderContainerTest, WhatCannotBePositionedIsRefused) {
     ScratchDir dir;
     D88Image image;
     errno = 0;
@@ -230,7 +230,7 @@ TEST(ReaderOpen, WhatCannotBePositionedIsRefused) {
     EXPECT_FALSE(image.SelectDisk(0));
 }
 
-TEST(ReaderOpen, OffsetsUpToTheFormatsLimitAreReached) {
+TEST_F(ReaderContainerTest, OffsetsUpToTheFormatsLimitAreReached) {
     // Disk 1 starts 256 bytes below 2 GiB, so its header straddles 2 GiB; its track 0 holds two
     // sectors, the second reached by skipping the first; its track 1 lies at the largest track
     // offset past that, just below 4 GiB. A sparse file keeps this small on disk.

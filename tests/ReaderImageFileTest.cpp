@@ -29,7 +29,7 @@ std::int32_t ReadTrackSector(D88Image& image, int track, Bytes& data) {
 // An image longer than one view, 80 MiB: a sector at its start, one whose header and data
 // straddle 64 MiB, one at its end, read in an order that moves the view back and forth. Each
 // read gives its own sector's bytes. A sparse file where the file system allows.
-TEST(ImageFile, ReadsEveryPartOfAnImageLongerThanOneView) {
+TEST(ReaderImageFileTest, ReadsEveryPartOfAnImageLongerThanOneView) {
     constexpr std::uint32_t kLength = 80u << 20;
     const std::uint32_t offsets[] = {static_cast<std::uint32_t>(d88w::kHeaderSize), (64u << 20) - 8,
                                      kLength - 272};
@@ -69,7 +69,7 @@ TEST(ImageFile, ReadsEveryPartOfAnImageLongerThanOneView) {
 // Two images of the same size, one after the other: the second's reads give its own bytes,
 // never the first one's from a view made for it (Windows may give the second file the handle
 // value the first one had).
-TEST(ImageFile, TheNextImageOpenedIsReadAfresh) {
+TEST(ReaderImageFileTest, TheNextImageOpenedIsReadAfresh) {
     ScratchDir dir;
     std::string paths[2];
     for (int k = 0; k < 2; ++k) {

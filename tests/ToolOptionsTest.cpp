@@ -24,7 +24,7 @@ Disk ShortMus00() {
 const std::string kMus00Short =
     "d88cut: MUS00 not written: only 3584 of 4608 bytes could be read from the image";
 
-class ToolOptions : public ToolTest {
+class ToolOptionsTest : public ToolTest {
 protected:
     // Files of the folder `name` of the working directory.
     std::set<std::string> FilesIn(const std::string& name) const {
@@ -38,7 +38,7 @@ protected:
 
 // -C DIR and --directory=DIR: the files go into DIR, a relative image path is taken from the
 // working directory as given, and nothing is written beside it.
-TEST_F(ToolOptions, DirectoryTakesTheFiles) {
+TEST_F(ToolOptionsTest, DirectoryTakesTheFiles) {
     const Disk diskA = d88w::CompactSetDisk('A');
     fs::create_directory(InWork("in"));
     m_work.Write("in/set.d88", d88w::WriteImage({diskA}));
@@ -68,7 +68,7 @@ TEST_F(ToolOptions, DirectoryTakesTheFiles) {
 
 // A folder that is not there, or a file in its place: said with the reason, status 1, the image
 // not read and nothing written.
-TEST_F(ToolOptions, DirectoryThatCannotBeEntered) {
+TEST_F(ToolOptionsTest, DirectoryThatCannotBeEntered) {
     const std::string image = WriteImage(d88w::WriteImage({d88w::CompactSetDisk('A')}));
     PutOldFile("file", "x");
     for (const auto& c :
@@ -86,7 +86,7 @@ TEST_F(ToolOptions, DirectoryThatCannotBeEntered) {
 
 // In DIR as in the current directory, a planted link in a file's place is replaced, never
 // followed: the file it names stays as it was.
-TEST_F(ToolOptions, DirectoryKeepsPlantedLinksHarmless) {
+TEST_F(ToolOptionsTest, DirectoryKeepsPlantedLinksHarmless) {
     if (ToolIsWindowsProgram()) {
         GTEST_SKIP() << "no symbolic links for the Windows program here";
     }
@@ -105,7 +105,7 @@ TEST_F(ToolOptions, DirectoryKeepsPlantedLinksHarmless) {
 
 // -v: a log gets each file not written and why, and the count; without it the log gets the
 // report of old, which names the file and the reason only.
-TEST_F(ToolOptions, VerboseLogsWhatATerminalGets) {
+TEST_F(ToolOptionsTest, VerboseLogsWhatATerminalGets) {
     const std::string image = WriteImage(d88w::WriteImage({ShortMus00()}));
     const RunResult plain = RunTool({image}, Work());
     EXPECT_EQ(plain.status, 0);
@@ -144,7 +144,7 @@ TEST_F(ToolOptions, VerboseLogsWhatATerminalGets) {
 
 // Options d88cut does not know, and any count of images but one, are the usage error of old. A
 // lone argument is the image, whatever it looks like, as it always was.
-TEST_F(ToolOptions, WrongCommandLinesAreTheUsageError) {
+TEST_F(ToolOptionsTest, WrongCommandLinesAreTheUsageError) {
     const std::string image = WriteImage(d88w::WriteImage({d88w::CompactSetDisk('A')}));
     RunOptions options;
     options.argv0 = "d88cut";

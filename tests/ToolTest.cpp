@@ -184,7 +184,7 @@ Disk WithoutIdSector() {
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SilentRun,
+    ToolTest, SilentRun,
     ::testing::Values(SilentCase{"empty file", {}}, SilentCase{"short file", Bytes(687, 0)},
                       SilentCase{"no tracks", SetAfter({Disk{}})},
                       SilentCase{"track 79 absent",
@@ -231,7 +231,7 @@ TEST_P(Walk, ReportsTheDisksAndCutsDiskA) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Walk,
+    ToolTest, Walk,
     ::testing::Values(
         WalkCase{"complete set",
                  {d88w::SetDisk('A'), d88w::SetDisk('B'), d88w::SetDisk('C')},
@@ -350,7 +350,7 @@ TEST_P(BrokenRun, WritesNoFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BrokenRun,
+    ToolTest, BrokenRun,
     ::testing::Values(
         // A run of which not even the first sector can be read is passed over in silence.
         BrokenRunCase{"track absent", 72, 0, "DRIVER", "old driver", false, ""},
@@ -430,7 +430,7 @@ TEST_P(ImageAsOutput, IsRefusedAndTheRestIsCut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ImageAsOutput,
+    ToolTest, ImageAsOutput,
     ::testing::Values(ImageAtNameCase{"the image itself", ImageAtName::Itself},
                       ImageAtNameCase{"a symbolic link to it", ImageAtName::Symlink},
                       ImageAtNameCase{"a hard link to it", ImageAtName::HardLink}),
