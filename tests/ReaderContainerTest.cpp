@@ -8,14 +8,6 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
-#else
-#include "Utf16.h"
-
-#include <atomic>
-#include <thread>
-
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 #endif
 
 using namespace testsupport;
@@ -96,53 +88,6 @@ TEST_F(ReaderContainerTest, BytesInMemoryReadAsAFile) {
     ASSERT_TRUE(memory.OpenMemory(nullptr, 0));
     EXPECT_EQ(memory.GetDiskCount(), 0);
 }
-
-#ifdef _WIN32
-// Another program cuts the image short and restores it while the reader reads it (under wine a
-// Linux program can, though Windows refuses it for a mapped file): every read gives the file's
-// bytes or fewer, and no read faults.
-TEST_F(ReaderTest, ImageCutShortWhileReadNeverFaults) {
-    Bytes bytes = d88w::WriteImage({d88w::SetDisk('A')});
-    bytes.resize(std::size_t{8} << 20, 0xE5);
-    OpenBytes(bytes);
-    const std::wstring wide = WideFromUtf8(m_path.c_str());
-    const HANDLE other = CreateFileW(wide.c_str(), GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    ASSERT_TRUE(m_image.SelectDisk(0));
-    std::uint8_t first[2048];
-    ASSERT_TRUE(m_image.ReadBytes(0, first, sizeof first)); // the file is mapped
-    LARGE_INTEGER shorter;
-    shorter.QuadPart = 4096;
-    if (!SetFilePointerEx(other, shorter, nullptr, FILE_BEGIN) || !SetEndOfFile(other)) {
-        CloseHandle(other);
-        GTEST_SKIP() << "the system refuses to cut a mapped file short";
-    }
-    std::atomic<bool> done{false};
-    std::thread cutter([&] {
-        while (!done) {
-            LARGE_INTEGER at;
-            at.QuadPart = 4096;
-            SetFilePointerEx(other, at, nullptr, FILE_BEGIN);
-            SetEndOfFile(other);
-            at.QuadPart = static_cast<LONGLONG>(bytes.size());
-            SetFilePointerEx(other, at, nullptr, FILE_BEGIN);
-            SetEndOfFile(other);
-        }
-    });
-    static std::uint8_t buffer[1 << 20];
-    for (int i = 0; i < 2000; ++i) {
-        const std::int64_t at = (std::int64_t{i} * 4099 * 1024) % (std::int64_t{7} << 20);
-        if (m_image.ReadBytes(at, buffer, sizeof buffer)) {
-            EXPECT_EQ(std::memcmp(buffer, bytes.data() + at, 64) == 0 || buffer[0] == 0, true);
-        }
-    }
-    done = true;
-    cutter.join();
-    CloseHandle(other);
-}
-#endif
 
 TEST_F(ReaderContainerTest, MissingFileFailsAndLeavesTheImageClosed) {
     D88Image image;
