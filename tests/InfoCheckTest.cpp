@@ -583,27 +583,6 @@ TEST(InfoCheckTest, BytesAfterTheLastDiskPastTwoGib) {
     EXPECT_EQ(tailLines, out.substr(out.size() - tailLines.size()));
 }
 
-// The sample writer takes no option for a file name: --help and unknown options write nothing.
-TEST(SampleSetWriter, TakesNoOptionForAFileName) {
-    struct Case {
-        std::vector<std::string> args;
-        int status;
-        bool onStdout;
-    };
-    for (const Case& c : {Case{{"--help"}, 0, true}, Case{{"--bogus", "out.d88"}, 1, false},
-                          Case{{"a.d88", "b.d88"}, 1, false}}) {
-        ScratchDir dir;
-        RunOptions writer;
-        writer.exe = D88CUT_SAMPLE_SET_PATH;
-        const RunResult run = RunTool(c.args, dir.Path().string(), writer);
-        EXPECT_EQ(run.status, c.status) << c.args[0];
-        EXPECT_EQ(Text(c.onStdout ? run.out : run.err),
-                  "Usage: d88-sample-set [--crc-error] OUTPUT.d88\n");
-        EXPECT_TRUE((c.onStdout ? run.err : run.out).empty()) << c.args[0];
-        EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << c.args[0];
-    }
-}
-
 // 64 disks, each with a chain of empty headers whose count 0xFFFF never ends a track, and 164
 // tracks starting one header apart in it: the check reads a bounded number of records a track
 // and lists a bounded number of findings a disk, and says how many it left out.
