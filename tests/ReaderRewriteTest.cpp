@@ -1,7 +1,8 @@
-// The image rewritten in place in the middle of a run, at every read the run makes: the file's
-// reads go through this program's own pread and preadv, which rewrite it after the chosen read,
-// as another program saving the image would. Linked dynamically only: the C library's own
-// functions are reached through the dynamic linker.
+// The image rewritten in place in the middle of a run, at every read the run makes, and reads
+// that fail as a failing medium's do: the file's reads go through this program's own pread and
+// preadv, which rewrite it after the chosen read, as another program saving the image would, or
+// fail with EIO. Linked dynamically only: the C library's own functions are reached through the
+// dynamic linker.
 #include "ReaderFixture.h"
 
 #include <dlfcn.h>
