@@ -343,10 +343,11 @@ std::vector<ConsoleCase> EveryLocale() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, Console, ::testing::ValuesIn(EveryLocale()), NamedByWhat());
+INSTANTIATE_TEST_SUITE_P(ConsoleTestLocales, Console, ::testing::ValuesIn(EveryLocale()),
+                         NamedByWhat());
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Console,
+    ConsoleTest, Console,
     ::testing::Values(ConsoleCase{"Disk A into a file in a UTF-8 locale",
                                   Image::DiskA,
                                   "set.d88",
@@ -622,7 +623,7 @@ const std::string kMus01Directory = "d88cut: cannot create MUS01: Is a directory
 const std::string kMus01Stays = "; any earlier MUS01 here stays as it was";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, NotWritten,
+    ConsoleTest, NotWritten,
     ::testing::Values(NotWrittenCase{"first sector unreadable",
                                      {Fault::TrackAbsent},
                                      1,
@@ -687,7 +688,7 @@ const std::string kUnknown = "d88info: unrecognized option '--bogus'\n"
                              "Try 'd88info --help' for more information.\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CommandLine,
+    ConsoleTest, CommandLine,
     ::testing::Values(
         CommandCase{"d88cut help", false, {"--help"}, 0, kCutHelpStart, "", StdoutKind::File},
         CommandCase{"d88cut h", false, {"-h"}, 0, kCutHelpStart, "", StdoutKind::File},
@@ -806,7 +807,7 @@ using InfoTerminal = CaseTable<ToolTest, InfoTerminalCase>;
 // shows neither Shift_JIS nor UTF-8.
 // At an interactive shell both streams are one terminal: an image that cannot be opened is said
 // once, by the summary's line; with standard error elsewhere (a log) that gets its line too.
-TEST_F(ToolTest, SummarySaysAnUnopenedImageOnceAtATerminal) {
+TEST_F(ConsoleTest, SummarySaysAnUnopenedImageOnceAtATerminal) {
     if (ToolIsWindowsProgram()) {
         GTEST_SKIP() << kNoTerminal;
     }
@@ -862,7 +863,7 @@ const std::string kNameShiftJis = "\x83\x66\x83\x42\x83\x58\x83\x4E\\\\";
 const std::string kKanjiShiftJis = "\x9B\x48\x9B\x4A";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, InfoTerminal,
+    ConsoleTest, InfoTerminal,
     ::testing::Values(InfoTerminalCase{"UTF-8 terminal", Terminal::Stdout, Locale::Utf8,
                                        u8"ディスク 集", u8"ディスク\\\\", u8"姨妍"},
                       InfoTerminalCase{"Shift_JIS terminal", Terminal::Stdout, Locale::ShiftJis,

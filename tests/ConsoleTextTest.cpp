@@ -50,7 +50,7 @@ const std::string kDiskShiftJis = "\x83\x66\x83\x42\x83\x58\x83\x4E";
 const std::string kDiskEucJp = "\xA5\xC7\xA5\xA3\xA5\xB9\xA5\xAF";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ConsoleText,
+    ConsoleTextTest, ConsoleText,
     ::testing::Values(
         // A pipe or a file: the bytes as they are, whatever they are.
         ConsoleTextCase{"no terminal, the system's text", kPath + "\xFF", kSystem,
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 // character; one of JIS X 0208 (which has no two pairs for one character) to its very pair.
 // A path in a message: quoted so that where it ends is never in doubt, whatever quotes it holds,
 // and escaped as the system's text.
-TEST(QuotePath, QuotesAndEscapesAsTheGnuToolsDo) {
+TEST(ConsoleTextTest, QuotesAndEscapesAsTheGnuToolsDo) {
     // A backslash is escaped as \\, so that no two names show alike; not on Windows, where it
     // separates names and no name holds one.
 #ifdef _WIN32
@@ -124,7 +124,7 @@ TEST(QuotePath, QuotesAndEscapesAsTheGnuToolsDo) {
 // The invisible characters that change how the text around them shows are escaped as the
 // controls are: `x` U+202E `gnp.d88` would show as `x88d.png`. The characters beside them, and
 // the visible ones of the same blocks, stay as they are.
-TEST(EscapeText, InvisibleFormatCharactersAreEscaped) {
+TEST(ConsoleTextTest, InvisibleFormatCharactersAreEscaped) {
     const std::pair<const char*, const char*> escaped[] = {
         {u8"\u202A", "\\xE2\\x80\\xAA"}, {u8"\u202B", "\\xE2\\x80\\xAB"},
         {u8"\u202C", "\\xE2\\x80\\xAC"}, {u8"\u202D", "\\xE2\\x80\\xAD"},
@@ -148,7 +148,7 @@ TEST(EscapeText, InvisibleFormatCharactersAreEscaped) {
 
 // Two names that differ show differently: the byte 0x83 and the text `\x83`. (On Windows a
 // backslash separates names, and no name holds one.)
-TEST(EscapeText, NoTwoPathsShowAlike) {
+TEST(ConsoleTextTest, NoTwoPathsShowAlike) {
 #ifndef _WIN32
     for (const TextKind kind : {TextKind::System, TextKind::Bytes}) {
         const std::string byte = EscapeText("\x83.d88", kind);
@@ -163,7 +163,7 @@ TEST(EscapeText, NoTwoPathsShowAlike) {
 // The command d88cut suggests names the path's very bytes when a shell reads it back: plain
 // single quotes where they serve, else gnulib quotearg's shell-escape form. On Windows the one
 // quoting cmd.exe and PowerShell both read as it stands, or none.
-TEST(QuoteForShell, ReadsBackAsThePath) {
+TEST(ConsoleTextTest, ReadsBackAsThePath) {
 #ifdef _WIN32
     const std::pair<std::string, std::string> cases[] = {
         {"set.d88", "\"set.d88\""},
@@ -199,7 +199,7 @@ TEST(QuoteForShell, ReadsBackAsThePath) {
     }
 }
 
-TEST(ShiftJisTable, EveryPairGoesBack) {
+TEST(ConsoleTextTest, EveryPairGoesBack) {
     int pairs = 0;
     int jisX0208 = 0;
     for (int lead = 0x81; lead <= 0xFC; ++lead) {
@@ -232,7 +232,7 @@ TEST(ShiftJisTable, EveryPairGoesBack) {
 #ifndef _WIN32
 // The arithmetic from Shift_JIS to EUC-JP gives what the C library's converter gives, for every
 // character of JIS X 0208 (the converter's Shift_JIS may know more than that; not these bytes).
-TEST(ShiftJisTable, EucJpAsTheCLibraryConverts) {
+TEST(ConsoleTextTest, EucJpAsTheCLibraryConverts) {
     const iconv_t convert = iconv_open("EUC-JP", "SHIFT_JIS");
     if (convert == reinterpret_cast<iconv_t>(-1)) {
         GTEST_SKIP() << "the C library converts no Shift_JIS to EUC-JP";

@@ -31,7 +31,7 @@ TEST_P(RefusedRun, ReadsPrintsAndWritesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RefusedRun,
+    CutFileTest, RefusedRun,
     ::testing::Values(RunCase{"negative skip", -256, 512}, RunCase{"negative length", 512, -256},
                       RunCase{"one byte past the buffer", kBufferSize - 255, 256},
                       RunCase{"largest skip", INT32_MAX, 256},
@@ -46,7 +46,7 @@ TEST_P(FittingRun, WritesTheBytesAfterTheSkip) {
     EXPECT_EQ(WorkFiles(), std::set<std::string>{"OUT"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FittingRun,
+INSTANTIATE_TEST_SUITE_P(CutFileTest, FittingRun,
                          ::testing::Values(RunCase{"the whole buffer", 0, kBufferSize},
                                            RunCase{"the last sector after a skip",
                                                    kBufferSize - 256, 256}),

@@ -18,14 +18,14 @@ std::string FormatInto(std::string& text, const char* format, ...) {
     return text;
 }
 
-TEST(Format, ShortTextAsPrintfMakesIt) {
+TEST(FormatTest, ShortTextAsPrintfMakesIt) {
     EXPECT_EQ(Format("check: %d anomal%s, %d note%s", 1, "y", 2, "s"), "check: 1 anomaly, 2 notes");
     EXPECT_EQ(Format("%s", ""), "");
 }
 
 // A finding once stopped at 255 bytes: each length around the small buffer's size, and far
 // past it, is whole, with its last byte where it belongs.
-TEST(Format, LongTextIsWhole) {
+TEST(FormatTest, LongTextIsWhole) {
     for (const std::size_t length : {254u, 255u, 256u, 257u, 4096u, 100000u}) {
         std::string part(length, 'x');
         part.back() = 'y';
@@ -35,7 +35,7 @@ TEST(Format, LongTextIsWhole) {
     }
 }
 
-TEST(FormatV, ReplacesWhatTheStringHeld) {
+TEST(FormatTest, ReplacesWhatTheStringHeld) {
     std::string text;
     FormatInto(text, "%s", std::string(1000, 'a').c_str());
     EXPECT_EQ(FormatInto(text, "%d of %d", 3, 4), "3 of 4");

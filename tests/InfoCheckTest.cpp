@@ -70,7 +70,7 @@ TEST_P(InfoCheck, NamesTheFaultAndSetsTheStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, InfoCheck,
+    InfoCheckTest, InfoCheck,
     ::testing::Values(
         CheckCase{"clean", [](Fixture&) {},
                   [](const Fixture&) { return Is("0 anomalies, 0 notes"); }, 0},
@@ -487,7 +487,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The project's sample set and both real images check clean; the Hu-BASIC image's 18-byte name
 // is a note.
-TEST(InfoCheckClean, SampleSetAndRealImages) {
+TEST(InfoCheckTest, SampleSetAndRealImages) {
     ScratchDir dir;
     const std::string set = dir.Write(
         "set.d88", d88w::WriteImage({d88w::SetDisk('A'), d88w::SetDisk('B'), d88w::SetDisk('C')}));
@@ -514,7 +514,7 @@ TEST(InfoCheckClean, SampleSetAndRealImages) {
 
 // --check walks a track by the reader's rule, each header's own count, as --tracks lists it: a
 // first header whose count says 32 in a track of 16 does not make it report records beyond 16.
-TEST(InfoCheckWalk, OneRuleWithTheTrackListing) {
+TEST(InfoCheckTest, OneRuleWithTheTrackListing) {
     ScratchDir dir;
     Disk disk = d88w::CompactSetDisk('A');
     d88w::FindSector(disk, 74, 1)->count = 32;
@@ -530,7 +530,7 @@ TEST(InfoCheckWalk, OneRuleWithTheTrackListing) {
 }
 
 // The README's worked example: the sample set with one DRIVER sector marked data CRC error.
-TEST(InfoCheckClean, SampleSetWithACrcError) {
+TEST(InfoCheckTest, SampleSetWithACrcError) {
     ScratchDir dir;
     RunOptions writer;
     writer.exe = D88CUT_SAMPLE_SET_PATH;
@@ -554,7 +554,7 @@ TEST(InfoCheckClean, SampleSetWithACrcError) {
 // A file past 2 GiB: the disk index stops where offsets leave 32 bits, not at its 64-disk
 // limit, so what follows the last disk read is bytes after it, not more disks. A sparse file, so
 // that it takes no room.
-TEST(InfoCheckClean, BytesAfterTheLastDiskPastTwoGib) {
+TEST(InfoCheckTest, BytesAfterTheLastDiskPastTwoGib) {
     ScratchDir dir;
     constexpr std::uint32_t kSecond = 0x7FFFFFFF; // the last offset the index takes
     Disk first = d88w::CompactSetDisk('A');
@@ -583,31 +583,10 @@ TEST(InfoCheckClean, BytesAfterTheLastDiskPastTwoGib) {
     EXPECT_EQ(tailLines, out.substr(out.size() - tailLines.size()));
 }
 
-// The sample writer takes no option for a file name: --help and unknown options write nothing.
-TEST(SampleSetWriter, TakesNoOptionForAFileName) {
-    struct Case {
-        std::vector<std::string> args;
-        int status;
-        bool onStdout;
-    };
-    for (const Case& c : {Case{{"--help"}, 0, true}, Case{{"--bogus", "out.d88"}, 1, false},
-                          Case{{"a.d88", "b.d88"}, 1, false}}) {
-        ScratchDir dir;
-        RunOptions writer;
-        writer.exe = D88CUT_SAMPLE_SET_PATH;
-        const RunResult run = RunTool(c.args, dir.Path().string(), writer);
-        EXPECT_EQ(run.status, c.status) << c.args[0];
-        EXPECT_EQ(Text(c.onStdout ? run.out : run.err),
-                  "Usage: d88-sample-set [--crc-error] OUTPUT.d88\n");
-        EXPECT_TRUE((c.onStdout ? run.err : run.out).empty()) << c.args[0];
-        EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << c.args[0];
-    }
-}
-
 // 64 disks, each with a chain of empty headers whose count 0xFFFF never ends a track, and 164
 // tracks starting one header apart in it: the check reads a bounded number of records a track
 // and lists a bounded number of findings a disk, and says how many it left out.
-TEST(InfoCheckBounded, HostileChains) {
+TEST(InfoCheckTest, HostileChains) {
     const Disk chain = ChainDisk(d88w::kTrackCount + 300, 0xFFFF);
     ScratchDir dir;
     const std::string path = dir.Write("chain.d88", d88w::WriteImage(std::vector<Disk>(64, chain)));

@@ -58,7 +58,7 @@ Bytes SmallPng() {
     return png;
 }
 
-class InfoCollection : public ::testing::Test {
+class InfoCollectionTest : public ::testing::Test {
 protected:
     std::string Cwd() const { return m_work.Path().string(); }
     ScratchDir m_dir;
@@ -68,7 +68,7 @@ protected:
 // A folder as a user keeps one: a whole set, a Disk A that is not cut in full, a disk of no set,
 // a PNG, an empty file, a subfolder, and links that are not followed. One line an entry, sorted,
 // then the count, whose parts add up; the status holds the bit of each kind of image.
-TEST_F(InfoCollection, SummaryOfAFolder) {
+TEST_F(InfoCollectionTest, SummaryOfAFolder) {
     const fs::path dir = m_dir.Path() / "disks";
     fs::create_directories(dir / "sub");
     const std::string d = dir.string();
@@ -118,7 +118,7 @@ TEST_F(InfoCollection, SummaryOfAFolder) {
 
 // What is neither file nor folder is no image in a folder: said, counted and not read, and the
 // run goes on; a folder named without -r is a file that cannot be opened, as before.
-TEST_F(InfoCollection, FolderEntriesThatAreNoFiles) {
+TEST_F(InfoCollectionTest, FolderEntriesThatAreNoFiles) {
     const fs::path dir = m_dir.Path() / "disks";
     fs::create_directories(dir);
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
@@ -151,7 +151,7 @@ TEST_F(InfoCollection, FolderEntriesThatAreNoFiles) {
 
 // A folder that cannot be listed (another user's 0700 folder, lost+found) is an entry not
 // opened: the count line adds up however many there are, never a negative count.
-TEST_F(InfoCollection, UnlistableFoldersAddUp) {
+TEST_F(InfoCollectionTest, UnlistableFoldersAddUp) {
     std::string why;
     if (!CanRunUnprivileged(why)) {
         GTEST_SKIP() << why;
@@ -187,7 +187,7 @@ TEST_F(InfoCollection, UnlistableFoldersAddUp) {
 
 // -r stands in each folder in turn, so that a tree deeper than any path the system takes whole
 // (PATH_MAX) is read to its bottom, as find reads it.
-TEST_F(InfoCollection, TreeDeeperThanAnyPath) {
+TEST_F(InfoCollectionTest, TreeDeeperThanAnyPath) {
     const std::string level(200, 'd');
     const int depth = 30; // some 6,000 bytes of path, beyond Linux's 4,096
     std::string relative;
@@ -234,7 +234,7 @@ TEST_F(InfoCollection, TreeDeeperThanAnyPath) {
 // A name holding a bidirectional override or isolate would show as another name (x U+202E
 // gnp.d88 as x88d.png): each such character is escaped as the controls are, in the summary and
 // in the full report.
-TEST_F(InfoCollection, InvisibleFormatCharactersEscaped) {
+TEST_F(InfoCollectionTest, InvisibleFormatCharactersEscaped) {
     const std::string dir = m_dir.Path().string();
     m_dir.Write(u8"x\u202Egnp.d88", SmallPng());
     m_dir.Write(u8"y\u2067z\u2069.d88", SmallPng());
@@ -253,45 +253,6 @@ TEST_F(InfoCollection, InvisibleFormatCharactersEscaped) {
         << Text(text.out);
 }
 
-// --help ends with the status bits, one a line, as a script's author looks them up.
-TEST_F(InfoCollection, HelpEndsWithTheStatusBits) {
-    const std::string help = Text(RunInfo({"--help"}, Cwd()).out);
-    const std::string end = "  0 all well\n"
-                            "  1 trouble: a wrong command line, an image or folder that cannot be "
-                            "opened or read,\n"
-                            "    output that failed, out of memory\n"
-                            "  2 --check found an anomaly\n"
-                            "  4 a file of Disk A not cut in full\n"
-                            "  8 a file that is not a D88 image\n";
-    ASSERT_GE(help.size(), end.size());
-    EXPECT_EQ(help.substr(help.size() - end.size()), end) << help;
-}
-
-// Short options grouped and long ones, in any order, as the GNU tools take them.
-TEST_F(InfoCollection, OptionsAsPeopleTypeThem) {
-    const fs::path dir = m_dir.Path() / "disks";
-    fs::create_directories(dir);
-    m_dir.Write("disks/set.d88", WholeSet());
-    const std::string expected = Text(RunInfo({"-s", "-r", dir.string()}, Cwd()).out);
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"-sr", dir.string()},
-                                                 {"-rs", dir.string()},
-                                                 {"--summary", "--recursive", dir.string()},
-                                                 {dir.string(), "-rs"}}) {
-        const RunResult info = RunInfo(args, Cwd());
-        EXPECT_EQ(info.status, 0) << args[0];
-        EXPECT_EQ(Text(info.out), expected) << args[0];
-    }
-    EXPECT_NE(expected.find("total: 1 image:"), std::string::npos) << expected;
-    // A summary as JSON is asked for as people would ask: no usage error.
-    RunOptions options;
-    options.exe = D88INFO_EXE_PATH;
-    EXPECT_EQ(RunTool({"-s", "--json", (dir / "set.d88").string()}, Cwd(), options).status, 0);
-    const RunResult wrong = RunInfo({"-sx", dir.string()}, Cwd());
-    EXPECT_EQ(wrong.status, 1);
-    EXPECT_EQ("d88info: invalid option -- 'x'\nTry 'd88info --help' for more information.\n",
-              Text(wrong.err));
-}
-
 struct UnreadableCase {
     const char* what;
     std::vector<std::string> options;
@@ -300,7 +261,7 @@ struct UnreadableCase {
 
 D88CUT_PRINTS_AS_WHAT(UnreadableCase)
 
-using InfoUnreadable = CaseTable<InfoCollection, UnreadableCase>;
+using InfoUnreadable = CaseTable<InfoCollectionTest, UnreadableCase>;
 
 // A file that opens but whose reads fail (EIO from /proc/self/mem, as from a failing disk)
 // cannot be read, in every form of the report: never a good image of no disks. Status 1, and the
@@ -335,7 +296,7 @@ TEST_P(InfoUnreadable, FileWhoseReadsFailCannotBeRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Forms, InfoUnreadable,
+    InfoCollectionTest, InfoUnreadable,
     ::testing::Values(
         UnreadableCase{"text", {}, "image: SET\nSET: disks: 3\n"},
         UnreadableCase{"check", {"--check"}, "image: SET\nSET: disks: 3\n"},
@@ -357,7 +318,7 @@ struct StatusCase {
 
 D88CUT_PRINTS_AS_WHAT(StatusCase)
 
-using InfoStatus = CaseTable<InfoCollection, StatusCase>;
+using InfoStatus = CaseTable<InfoCollectionTest, StatusCase>;
 
 // One status for the whole run, made of bits as fsck's: each image adds its own (1 trouble, 2 an
 // anomaly, 4 Disk A not cut in full, 8 not a D88 image), so that no image hides another's.
@@ -379,7 +340,7 @@ TEST_P(InfoStatus, EveryImageAddsItsBits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, InfoStatus,
+    InfoCollectionTest, InfoStatus,
     ::testing::Values(
         StatusCase{"whole set", {"set.d88"}, 0},
         StatusCase{"anomaly unchecked", {"trailing.d88", "set.d88"}, 0},
@@ -397,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Several reports in one stream: each begins with its image line, every other line with the
 // image's path, so that a grep for one fact still says which image it is about. An image that
 // cannot be opened is said on standard error, and the next one is reported.
-TEST_F(InfoCollection, EveryLineNamesItsImage) {
+TEST_F(InfoCollectionTest, EveryLineNamesItsImage) {
     const std::string set = m_dir.Write("set.d88", WholeSet());
     const std::string png = m_dir.Write("png", SmallPng());
     const std::string missing = (m_dir.Path() / "missing.d88").string();
@@ -440,7 +401,7 @@ TEST_F(InfoCollection, EveryLineNamesItsImage) {
 
 // With --json and several images, JSON Lines: one whole document a line, in the order given,
 // each valid against the schema (RunInfo holds every line to it).
-TEST_F(InfoCollection, JsonLines) {
+TEST_F(InfoCollectionTest, JsonLines) {
     const std::string set = m_dir.Write("set.d88", WholeSet());
     const std::string png = m_dir.Write("png", SmallPng());
     const RunResult info = RunInfo({"--json", "--check", png, set}, Cwd());
@@ -464,7 +425,7 @@ TEST_F(InfoCollection, JsonLines) {
 // The shipped schema lets a reader pass over members it does not know, as a newer d88info may
 // add them under the same format_version; the tests' closed copy holds d88info to declaring
 // every member it writes.
-TEST_F(InfoCollection, SchemaAcceptsUnknownMembersTestsDoNot) {
+TEST_F(InfoCollectionTest, SchemaAcceptsUnknownMembersTestsDoNot) {
     const std::string set = m_dir.Write("set.d88", WholeSet());
     const RunResult info = RunInfo({"--json", "--check", set}, Cwd());
     ASSERT_EQ(info.status, 0);
@@ -483,7 +444,7 @@ TEST_F(InfoCollection, SchemaAcceptsUnknownMembersTestsDoNot) {
 
 // One encoding in the stream: the report is UTF-8, a Japanese path and a Shift_JIS disk name
 // alike, redirected as at a terminal, so that the whole of it reads without iconv.
-TEST_F(InfoCollection, ReportIsUtf8Throughout) {
+TEST_F(InfoCollectionTest, ReportIsUtf8Throughout) {
     Disk disk = d88w::FormattedDisk(2, 16);
     disk.name = "\x89\xB9\x8A\x79\x83\x5A\x83\x62\x83\x67"; // 音楽セット
     const std::string path = m_dir.Write(u8"音楽セット.d88", d88w::WriteImage({disk}));
@@ -504,27 +465,10 @@ TEST_F(InfoCollection, ReportIsUtf8Throughout) {
     }
 }
 
-// `--` ends the options, so that an image named like one is read; `-` alone is no image.
-TEST_F(InfoCollection, OptionsEndAtDoubleDash) {
-    m_dir.Write("-s", WholeSet());
-    RunOptions options;
-    options.exe = D88INFO_EXE_PATH;
-    const RunResult info = RunTool({"--", "-s"}, m_dir.Path().string(), options);
-    EXPECT_EQ(info.status, 0);
-    EXPECT_EQ(Text(info.out).rfind("image: -s\ndisks: 3\n", 0), 0u) << Text(info.out);
-    // "-" is standard input (here /dev/null, empty), "./-s" the file named so.
-    const RunResult dash = RunTool({"-s", "./-s", "-"}, m_dir.Path().string(), options);
-    EXPECT_EQ(Text(dash.out), "./-s: D88 image, 3 disks (2D, 348,848 bytes each): Disk A (disk 0), "
-                              "Disk B (disk 1), Disk C (disk 2); Disk A cut in full\n"
-                              "-: not a D88 image: the file is empty\n"
-                              "total: 2 images: 1 D88 image (1 with Disk A, 0 of them not cut in "
-                              "full), 1 not D88 image, 0 not opened, 0 not followed, 0 not read\n");
-}
-
 // Standard input ("-") and a path that cannot be positioned (a FIFO, as `<(cat set.d88)` gives)
 // are read whole into memory: their reports are the file's, but for the path shown, in every
 // form. A file named "-" is ./-.
-TEST_F(InfoCollection, StreamsReportAsTheFile) {
+TEST_F(InfoCollectionTest, StreamsReportAsTheFile) {
     Disk damaged = d88w::SetDisk('A');
     d88w::RemoveSector(damaged, 74, 2);
     const std::string set = m_dir.Write("set.d88", d88w::WriteImage({d88w::SetDisk('B'), damaged}));
@@ -570,7 +514,7 @@ TEST_F(InfoCollection, StreamsReportAsTheFile) {
 
 // A stream is read up to 128 MiB: one of exactly that is read, a longer one refused, and the
 // run goes on with the next image.
-TEST_F(InfoCollection, StreamsAreReadUpToTheLimit) {
+TEST_F(InfoCollectionTest, StreamsAreReadUpToTheLimit) {
     const std::string set = m_dir.Write("set.d88", WholeSet());
     const std::int64_t limit = std::int64_t{128} << 20;
     for (const std::int64_t size : {limit, limit + 1}) {

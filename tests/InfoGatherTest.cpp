@@ -16,7 +16,7 @@ namespace {
 // A disk header that Open indexed and that no longer reads when the disk is selected: another
 // program cut the file short in between. The report says so of that disk, and that d88cut's
 // walk ends there.
-TEST(InfoGather, DiskHeaderThatNoLongerReads) {
+TEST(InfoGatherTest, DiskHeaderThatNoLongerReads) {
     ScratchDir dir;
     const std::vector<d88w::Disk> disks = {d88w::CompactSetDisk('A'), d88w::CompactSetDisk('B')};
     const std::string path = dir.Write("image.d88", d88w::WriteImage(disks));

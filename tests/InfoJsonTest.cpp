@@ -80,13 +80,13 @@ json ListedBefore(int disk, int track, int sector) {
     return {{"disk", disk}, {"track", track}, {"sector", sector}};
 }
 
-class InfoJson : public ::testing::Test {
+class InfoJsonTest : public ::testing::Test {
 protected:
     std::string Write(const Bytes& bytes) { return m_dir.Write("image.d88", bytes); }
     ScratchDir m_dir;
 };
 
-TEST_F(InfoJson, ParsesAndGivesEveryFact) {
+TEST_F(InfoJsonTest, ParsesAndGivesEveryFact) {
     Disk diskA = d88w::SetDisk('A');
     d88w::FindSector(diskA, 72, 7)->status = 0xB0;
     d88w::RemoveSector(diskA, 74, 2); // MUS00 breaks off
@@ -275,7 +275,7 @@ TEST_F(InfoJson, ParsesAndGivesEveryFact) {
 // Tracks whose listings meet, and 64 disks whose tracks all start at one place: each listing
 // says where it stops and which earlier one holds the rest, and no record is listed twice (every
 // record of the second image is 16 bytes long, so it holds at most one for every 16 bytes).
-TEST_F(InfoJson, TracksListedBefore) {
+TEST_F(InfoJsonTest, TracksListedBefore) {
     const Bytes meeting = d88w::WriteImage({MeetingTracksDisk()});
     const Bytes onePlace = d88w::WriteImage(std::vector<Disk>(64, OnePlaceDisk()));
     const json none = json::array();
@@ -346,7 +346,7 @@ TEST_F(InfoJson, TracksListedBefore) {
 
 // A path with control bytes and bytes that are not UTF-8 still gives valid JSON, and no
 // control reaches a terminal that shows it: not ESC, nor CSI in its UTF-8 form (C2 9B).
-TEST_F(InfoJson, PathIsValidJsonText) {
+TEST_F(InfoJsonTest, PathIsValidJsonText) {
     const std::string name = "x\x1B\xFF\"\xC2\x9By.d88";
     m_dir.Write(name, d88w::WriteImage({}));
     const RunResult doc =
@@ -365,7 +365,7 @@ TEST_F(InfoJson, PathIsValidJsonText) {
 // A path that is not valid UTF-8 (a name in Shift_JIS bytes) is given back in image_bytes, in
 // base64, so that a program reading the JSON Lines opens exactly that file: Python's json and
 // base64, as a script would, find the very bytes of the image. A UTF-8 path has no such member.
-TEST_F(InfoJson, PathBytesOpenTheImage) {
+TEST_F(InfoJsonTest, PathBytesOpenTheImage) {
     if (ToolIsWindowsProgram()) {
         GTEST_SKIP() << "Windows names are UTF-16, always UTF-8 in the document";
     }
@@ -419,7 +419,7 @@ TEST_F(InfoJson, PathBytesOpenTheImage) {
 
 // Every sector d88cut reads for a file or the identification sector is flagged where its header
 // says the drive did not read it cleanly; d88cut still cuts the same bytes.
-TEST_F(InfoJson, FlagsOnTheSectorsD88cutReads) {
+TEST_F(InfoJsonTest, FlagsOnTheSectorsD88cutReads) {
     Disk disk = d88w::CompactSetDisk('A');
     d88w::FindSector(disk, 72, 7)->status = 0xB0;
     d88w::FindSector(disk, 79, 16)->status = 0xA0;
@@ -466,7 +466,7 @@ TEST_F(InfoJson, FlagsOnTheSectorsD88cutReads) {
 
 // A run that breaks off at a sector stored too short: that sector is flagged, the ones after it,
 // which d88cut never reads, are not.
-TEST_F(InfoJson, FlagsEndWhereTheRunBreaksOff) {
+TEST_F(InfoJsonTest, FlagsEndWhereTheRunBreaksOff) {
     Disk disk = d88w::CompactSetDisk('A');
     // MUS00 reads on to track 74 R 5; whole sectors only count.
     d88w::FindSector(disk, 74, 2)->data.resize(128);
@@ -483,7 +483,7 @@ TEST_F(InfoJson, FlagsEndWhereTheRunBreaksOff) {
 
 // A run that breaks off where the end of the file cuts a sector's data short: the sectors after
 // it, which d88cut never reads, are not flagged. Track 72 is stored last, its R 16 cut off.
-TEST_F(InfoJson, FlagsEndWhereTheFileCutsTheRunOff) {
+TEST_F(InfoJsonTest, FlagsEndWhereTheFileCutsTheRunOff) {
     Disk disk = d88w::CompactSetDisk('A');
     Disk driverTrack;
     driverTrack.tracks[72] = disk.tracks[72];
@@ -516,7 +516,7 @@ TEST_F(InfoJson, FlagsEndWhereTheFileCutsTheRunOff) {
 
 // A first sector stored shorter than its size code says delivers nothing, as d88cut reads it: the
 // file's first sector counts as unreadable, and `readable` counts whole sectors only.
-TEST_F(InfoJson, ShortFirstSectorIsUnreadable) {
+TEST_F(InfoJsonTest, ShortFirstSectorIsUnreadable) {
     Disk disk = d88w::CompactSetDisk('A');
     d88w::FindSector(disk, 72, 5)->data.resize(128); // DRIVER's first sector
     d88w::FindSector(disk, 73, 5)->data.resize(200); // MUS00's second

@@ -1,13 +1,10 @@
 // Disk names as d88info shows them: Shift_JIS decoded by the table in the repository (the same
-// on every platform, so this test runs in the Windows build too), the text report's escaping
-// and decoding, and the JSON writer's strings.
-#include "JsonWriter.h"
-#include "Output.h"
+// on every platform, so this test runs in the Windows build too), and the text report's escaping
+// and decoding.
 #include "ShiftJis.h"
 #include "TextReport.h"
 
 #include "TestSupport.h"
-#include "WrittenOutput.h"
 
 using namespace testsupport;
 
@@ -35,7 +32,7 @@ TEST_P(Names, DecodeAndEscape) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Names,
+    InfoNamesTest, Names,
     ::testing::Values(
         // 日本語 (kanji of JIS X 0208 level 1)
         NameCase{"kanji", "\x93\xFA\x96\x7B\x8C\xEA", u8"日本語", u8"日本語"},
@@ -74,34 +71,5 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"C1 control after a lead byte", "\x88\xC2\x9B\xC2\x80\xC2\xA0",
                  u8"按崢\uFFFDﾂ\uFFFD", u8"\\x88\\xC2\\x9B\\xC2\\x80ﾂ\\xA0"}),
     NamedByWhat());
-
-TEST(JsonWriterTest, EscapesStringsAndKeepsThemValidUtf8) {
-    const std::string json = Written([](Output& out) {
-        JsonWriter writer(out);
-        writer.BeginObject();
-        writer.Member("text", std::string("q\"b\\c\x01n\n\xFF\xC3\xA9\xED\xA0\x80", 14));
-        // 0x1F is the last control byte; C0 AF is an overlong '/'.
-        writer.Member("more", std::string("\x1F\xC0\xAF"));
-        // U+007F and the C1 controls U+0080 to U+009F (CSI among them) drive a terminal that
-        // shows the document; U+00A0 is text.
-        writer.Member("c1", "\x7F\xC2\x80\xC2\x9B\xC2\x9F\xC2\xA0");
-        writer.Member("n", std::int64_t{-5});
-        writer.Key("list");
-        writer.BeginArray();
-        writer.Bool(true);
-        writer.Null();
-        writer.BeginObject();
-        writer.EndObject();
-        writer.EndArray();
-        writer.EndObject();
-        writer.Finish();
-    });
-    // A surrogate (ED A0 80) is no valid UTF-8: three replacement characters.
-    EXPECT_EQ(json, "{\n  \"text\": \"q\\\"b\\\\c\\u0001n\\n\xEF\xBF\xBD\xC3\xA9"
-                    "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\",\n"
-                    "  \"more\": \"\\u001F\xEF\xBF\xBD\xEF\xBF\xBD\",\n"
-                    "  \"c1\": \"\\u007F\\u0080\\u009B\\u009F\xC2\xA0\",\n"
-                    "  \"n\": -5,\n  \"list\": [\n    true,\n    null,\n    {}\n  ]\n}\n");
-}
 
 } // namespace

@@ -199,7 +199,7 @@ TEST_P(InfoNotD88, SaysSoInEveryRendering) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, InfoNotD88,
+    InfoNotD88Test, InfoNotD88,
     ::testing::Values(NotD88Case{"raw 2D sector dump", RawSectorDump()},
                       NotD88Case{"E5 fill", Bytes(327680, 0xE5)},
                       NotD88Case{"text file", TextFile()}, NotD88Case{"PNG", Png()},
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The real images, the sample set and what the writer makes, damaged or not: every one a D88
 // image. (The check's own cases, each with one fault, are held to this in InfoCheckTest.)
 // One byte is "1 byte", in every line that counts bytes.
-TEST(InfoNotD88Never, OneByteIsSingular) {
+TEST(InfoNotD88Test, OneByteIsSingular) {
     ScratchDir dir;
     const std::string one = dir.Write("one", Bytes{0x5A});
     Bytes trailing = d88w::WriteImage({d88w::FormattedDisk(2, 16)});
@@ -227,7 +227,7 @@ TEST(InfoNotD88Never, OneByteIsSingular) {
     EXPECT_EQ(out.find(" 1 bytes"), std::string::npos) << out;
 }
 
-TEST(InfoNotD88Never, RealAndWrittenImages) {
+TEST(InfoNotD88Test, RealAndWrittenImages) {
     ScratchDir dir;
     RunOptions writer;
     writer.exe = D88CUT_SAMPLE_SET_PATH;

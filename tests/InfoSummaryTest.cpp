@@ -56,9 +56,7 @@ struct SummaryCase {
     int status;
 };
 
-void PrintTo(const SummaryCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(SummaryCase)
 
 class InfoSummary : public ::testing::TestWithParam<SummaryCase> {
 protected:
@@ -84,7 +82,7 @@ TEST_P(InfoSummary, SaysWhatEachDiskIs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Forms, InfoSummary,
+    InfoSummaryTest, InfoSummary,
     ::testing::Values(
         SummaryCase{"whole set",
                     [] {
@@ -221,9 +219,9 @@ INSTANTIATE_TEST_SUITE_P(
                                            "no disk of the set");
                     },
                     0}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
-class InfoSummaryJson : public ::testing::Test {
+class InfoSummaryTest : public ::testing::Test {
 protected:
     std::string Cwd() const { return m_work.Path().string(); }
     ScratchDir m_dir;
@@ -241,7 +239,7 @@ std::vector<json> JsonLines(const Bytes& out) {
 
 // One compact object an image, in the order given, an image that cannot be opened included, and
 // nothing else in the stream: no count line.
-TEST_F(InfoSummaryJson, OneObjectAnImage) {
+TEST_F(InfoSummaryTest, OneObjectAnImage) {
     Disk a = d88w::SetDisk('A');
     d88w::FindSector(a, 72, 9)->status = 0xB0;
     Disk b = d88w::SetDisk('B');
@@ -295,7 +293,7 @@ TEST_F(InfoSummaryJson, OneObjectAnImage) {
 
 // The full report shows the write-protect byte, and says what a file cut from a marked sector
 // is; the JSON report says it per file.
-TEST_F(InfoSummaryJson, ReportSaysWriteProtectAndCutInFull) {
+TEST_F(InfoSummaryTest, ReportSaysWriteProtectAndCutInFull) {
     Disk a = d88w::CompactSetDisk('A');
     a.writeProtect = 0x10;
     d88w::FindSector(a, 72, 9)->status = 0xB0;

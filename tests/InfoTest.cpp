@@ -161,7 +161,7 @@ TEST_P(IdFailure, SaysWhyTheWalkEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, IdFailure,
+    InfoTest, IdFailure,
     ::testing::Values(
         IdCase{"track absent", [](Disk& d) { d.tracks[79].reset(); }, 0, "track 79 absent",
                "track-absent", "no identification sector", "none"},
@@ -418,7 +418,8 @@ TEST_F(InfoTest, TracksThatMeetAreListedOnce) {
 
 namespace {
 
-constexpr char kUsage[] = "Usage: d88info [-s] [-r] [--files] [--tracks] [--check] [--json] [--] IMAGE...\n";
+constexpr char kUsage[] =
+    "Usage: d88info [-s] [-r] [--files] [--tracks] [--check] [--json] [--] IMAGE...\n";
 
 struct CommandCase {
     const char* what;
@@ -449,7 +450,7 @@ TEST_P(InfoCommandLine, AnswersWithUsageOrError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, InfoCommandLine,
+    InfoTest, InfoCommandLine,
     ::testing::Values(
         CommandCase{"no argument", {}, 1, false, kUsage},
         // Each image is reported in turn; one that cannot be opened is said, and the run goes
@@ -495,6 +496,67 @@ INSTANTIATE_TEST_SUITE_P(
                     "image: " D88CUT_SAMPLES_DIR "/HuBASIC_Format_2D.d88\ndisks: 1\n",
                     1}),
     NamedByWhat());
+
+// --help ends with the status bits, one a line, as a script's author looks them up.
+TEST_F(InfoTest, HelpEndsWithTheStatusBits) {
+    const std::string help = Text(RunInfo({"--help"}, m_work.Path().string()).out);
+    const std::string end = "  0 all well\n"
+                            "  1 trouble: a wrong command line, an image or folder that cannot be "
+                            "opened or read,\n"
+                            "    output that failed, out of memory\n"
+                            "  2 --check found an anomaly\n"
+                            "  4 a file of Disk A not cut in full\n"
+                            "  8 a file that is not a D88 image\n";
+    ASSERT_GE(help.size(), end.size());
+    EXPECT_EQ(help.substr(help.size() - end.size()), end) << help;
+}
+
+// Short options grouped and long ones, in any order, as the GNU tools take them.
+TEST_F(InfoTest, OptionsAsPeopleTypeThem) {
+    const fs::path dir = m_images.Path() / "disks";
+    fs::create_directories(dir);
+    m_images.Write("disks/set.d88",
+                   d88w::WriteImage({d88w::SetDisk('A'), d88w::SetDisk('B'), d88w::SetDisk('C')}));
+    const std::string expected =
+        Text(RunInfo({"-s", "-r", dir.string()}, m_work.Path().string()).out);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-sr", dir.string()},
+                                                 {"-rs", dir.string()},
+                                                 {"--summary", "--recursive", dir.string()},
+                                                 {dir.string(), "-rs"}}) {
+        const RunResult info = RunInfo(args, m_work.Path().string());
+        EXPECT_EQ(info.status, 0) << args[0];
+        EXPECT_EQ(Text(info.out), expected) << args[0];
+    }
+    EXPECT_NE(expected.find("total: 1 image:"), std::string::npos) << expected;
+    // A summary as JSON is asked for as people would ask: no usage error.
+    RunOptions options;
+    options.exe = D88INFO_EXE_PATH;
+    EXPECT_EQ(RunTool({"-s", "--json", (dir / "set.d88").string()}, m_work.Path().string(), options)
+                  .status,
+              0);
+    const RunResult wrong = RunInfo({"-sx", dir.string()}, m_work.Path().string());
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_EQ("d88info: invalid option -- 'x'\nTry 'd88info --help' for more information.\n",
+              Text(wrong.err));
+}
+
+// `--` ends the options, so that an image named like one is read; `-` alone is no image.
+TEST_F(InfoTest, OptionsEndAtDoubleDash) {
+    m_images.Write("-s",
+                   d88w::WriteImage({d88w::SetDisk('A'), d88w::SetDisk('B'), d88w::SetDisk('C')}));
+    RunOptions options;
+    options.exe = D88INFO_EXE_PATH;
+    const RunResult info = RunTool({"--", "-s"}, m_images.Path().string(), options);
+    EXPECT_EQ(info.status, 0);
+    EXPECT_EQ(Text(info.out).rfind("image: -s\ndisks: 3\n", 0), 0u) << Text(info.out);
+    // "-" is standard input (here /dev/null, empty), "./-s" the file named so.
+    const RunResult dash = RunTool({"-s", "./-s", "-"}, m_images.Path().string(), options);
+    EXPECT_EQ(Text(dash.out), "./-s: D88 image, 3 disks (2D, 348,848 bytes each): Disk A (disk 0), "
+                              "Disk B (disk 1), Disk C (disk 2); Disk A cut in full\n"
+                              "-: not a D88 image: the file is empty\n"
+                              "total: 2 images: 1 D88 image (1 with Disk A, 0 of them not cut in "
+                              "full), 1 not D88 image, 0 not opened, 0 not followed, 0 not read\n");
+}
 
 TEST_F(InfoTest, RealSamples) {
     const fs::path dir = D88CUT_SAMPLES_DIR;
@@ -555,7 +617,7 @@ TEST_P(InfoStdout, WriteErrorsAreReported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, InfoStdout,
+    InfoTest, InfoStdout,
     ::testing::Values(
         StdoutCase{"regular file", "--tracks", ">/dev/null", 0, ""},
         StdoutCase{"full device", "--tracks", ">/dev/full", 1,

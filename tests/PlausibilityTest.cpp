@@ -48,7 +48,7 @@ TEST_P(Plausibility, FailsTheTestsOfTheDamagedFields) {
 const std::uint32_t kHuge = 0x68656C6C; // "lleh": what a text file puts there
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Plausibility,
+    PlausibilityTest, Plausibility,
     ::testing::Values(
         HeaderCase{"clean", [](Disk&) {}, {}},
         HeaderCase{"160-entry table", [](Disk& d) { d.trackTableEntries = 160; }, {}},

@@ -8,14 +8,6 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
-#else
-#include "Utf16.h"
-
-#include <atomic>
-#include <thread>
-
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 #endif
 
 using namespace testsupport;
@@ -52,7 +44,7 @@ TEST_F(ReaderContainerTest, EmptyFileOpensWithNoDisks) {
 
 // Bytes in memory read as the same bytes in a file: the same disks, sectors, listings and bytes;
 // their length is their count, and they are no file.
-TEST_F(ReaderTest, BytesInMemoryReadAsAFile) {
+TEST_F(ReaderContainerTest, BytesInMemoryReadAsAFile) {
     Disk damaged = d88w::SetDisk('A');
     d88w::RemoveSector(damaged, 74, 2);
     const Bytes bytes = d88w::WriteImage({d88w::SetDisk('B'), damaged});
@@ -97,54 +89,7 @@ TEST_F(ReaderTest, BytesInMemoryReadAsAFile) {
     EXPECT_EQ(memory.GetDiskCount(), 0);
 }
 
-#ifdef _WIN32
-// Another program cuts the image short and restores it while the reader reads it (under wine a
-// Linux program can, though Windows refuses it for a mapped file): every read gives the file's
-// bytes or fewer, and no read faults.
-TEST_F(ReaderTest, ImageCutShortWhileReadNeverFaults) {
-    Bytes bytes = d88w::WriteImage({d88w::SetDisk('A')});
-    bytes.resize(std::size_t{8} << 20, 0xE5);
-    OpenBytes(bytes);
-    const std::wstring wide = WideFromUtf8(m_path.c_str());
-    const HANDLE other = CreateFileW(wide.c_str(), GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    ASSERT_TRUE(m_image.SelectDisk(0));
-    std::uint8_t first[2048];
-    ASSERT_TRUE(m_image.ReadBytes(0, first, sizeof first)); // the file is mapped
-    LARGE_INTEGER shorter;
-    shorter.QuadPart = 4096;
-    if (!SetFilePointerEx(other, shorter, nullptr, FILE_BEGIN) || !SetEndOfFile(other)) {
-        CloseHandle(other);
-        GTEST_SKIP() << "the system refuses to cut a mapped file short";
-    }
-    std::atomic<bool> done{false};
-    std::thread cutter([&] {
-        while (!done) {
-            LARGE_INTEGER at;
-            at.QuadPart = 4096;
-            SetFilePointerEx(other, at, nullptr, FILE_BEGIN);
-            SetEndOfFile(other);
-            at.QuadPart = static_cast<LONGLONG>(bytes.size());
-            SetFilePointerEx(other, at, nullptr, FILE_BEGIN);
-            SetEndOfFile(other);
-        }
-    });
-    static std::uint8_t buffer[1 << 20];
-    for (int i = 0; i < 2000; ++i) {
-        const std::int64_t at = (std::int64_t{i} * 4099 * 1024) % (std::int64_t{7} << 20);
-        if (m_image.ReadBytes(at, buffer, sizeof buffer)) {
-            EXPECT_EQ(std::memcmp(buffer, bytes.data() + at, 64) == 0 || buffer[0] == 0, true);
-        }
-    }
-    done = true;
-    cutter.join();
-    CloseHandle(other);
-}
-#endif
-
-TEST(ReaderOpen, MissingFileFailsAndLeavesTheImageClosed) {
+TEST_F(ReaderContainerTest, MissingFileFailsAndLeavesTheImageClosed) {
     D88Image image;
     EXPECT_FALSE(image.Open("/nonexistent/dir/image.d88"));
     EXPECT_FALSE(image.SelectDisk(0));
@@ -180,7 +125,7 @@ Bytes WithTail(Bytes bytes, std::size_t extra) {
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DiskCount,
+    ReaderContainerTest, DiskCount,
     ::testing::Values(CountCase{"shorter than a header", Bytes(687, 0), 0},
                       CountCase{"size past the end", d88w::WriteDisk(SizedDisk("A", 1000000)), 1},
                       CountCase{"65 disks", d88w::WriteImage(Repeat(NamedDisk("X"), 65)), 64},
@@ -209,7 +154,7 @@ TEST_F(ReaderContainerTest, NegativeDiskSizeEndsTheIndexAfterItsDisk) {
     EXPECT_FALSE(m_image.SelectDisk(2));
 }
 
-TEST(ReaderOpen, WhatCannotBePositionedIsRefused) {
+TEST_F(ReaderContainerTest, WhatCannotBePositionedIsRefused) {
     ScratchDir dir;
     D88Image image;
     errno = 0;
@@ -230,7 +175,7 @@ TEST(ReaderOpen, WhatCannotBePositionedIsRefused) {
     EXPECT_FALSE(image.SelectDisk(0));
 }
 
-TEST(ReaderOpen, OffsetsUpToTheFormatsLimitAreReached) {
+TEST_F(ReaderContainerTest, OffsetsUpToTheFormatsLimitAreReached) {
     // Disk 1 starts 256 bytes below 2 GiB, so its header straddles 2 GiB; its track 0 holds two
     // sectors, the second reached by skipping the first; its track 1 lies at the largest track
     // offset past that, just below 4 GiB. A sparse file keeps this small on disk.

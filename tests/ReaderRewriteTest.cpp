@@ -1,7 +1,8 @@
-// The image rewritten in place in the middle of a run, at every read the run makes: the file's
-// reads go through this program's own pread and preadv, which rewrite it after the chosen read,
-// as another program saving the image would. Linked dynamically only: the C library's own
-// functions are reached through the dynamic linker.
+// The image rewritten in place in the middle of a run, at every read the run makes, and reads
+// that fail as a failing medium's do: the file's reads go through this program's own pread and
+// preadv, which rewrite it after the chosen read, as another program saving the image would, or
+// fail with EIO. Linked dynamically only: the C library's own functions are reached through the
+// dynamic linker.
 #include "ReaderFixture.h"
 
 #include <dlfcn.h>
@@ -63,6 +64,9 @@ extern "C" ssize_t preadv64(int fd, const iovec* parts, int count, off64_t offse
 namespace testsupport {
 namespace {
 
+// This file's suite, on the shared fixture.
+using ReaderRewriteTest = ReaderTest;
+
 void Rewrite(const std::string& path, const Bytes& bytes) {
     std::FILE* out = std::fopen(path.c_str(), "r+b");
     ASSERT_NE(out, nullptr);
@@ -73,7 +77,7 @@ void Rewrite(const std::string& path, const Bytes& bytes) {
 // Same size, same sector contents, each track's sectors stored in the other order: every run
 // has one right answer, its sectors' own bytes, which it delivers, or it falls short. Never a
 // sector made of two, whichever read of the run the rewrite follows.
-TEST_F(ReaderTest, RunGivesEachSectorsOwnBytesWhileTheImageIsRewritten) {
+TEST_F(ReaderRewriteTest, RunGivesEachSectorsOwnBytesWhileTheImageIsRewritten) {
     const d88w::Disk forward = d88w::SetDisk('A');
     d88w::Disk reversed = forward;
     for (auto& track : reversed.tracks) {
@@ -116,7 +120,7 @@ TEST_F(ReaderTest, RunGivesEachSectorsOwnBytesWhileTheImageIsRewritten) {
 
 // A read that fails after the image was opened is a read error, said as one: never a sector
 // that is not there.
-TEST_F(ReaderTest, ReadErrorIsNoMissingSector) {
+TEST_F(ReaderRewriteTest, ReadErrorIsNoMissingSector) {
     OpenDisks({d88w::SetDisk('A')});
     ASSERT_TRUE(m_image.SelectDisk(0));
     m_image.SetGeometry(1, 16);
@@ -140,7 +144,7 @@ TEST_F(ReaderTest, ReadErrorIsNoMissingSector) {
 
 // A file whose reads fail near its end, where its length is confirmed, cannot be read: its end is
 // unknown, which is no shorter file.
-TEST_F(ReaderTest, ImageWhoseEndCannotBeReadDoesNotOpen) {
+TEST_F(ReaderRewriteTest, ImageWhoseEndCannotBeReadDoesNotOpen) {
     const Bytes bytes = d88w::WriteImage({d88w::SetDisk('A'), d88w::SetDisk('B')});
     const std::string path = m_dir.Write("image.d88", bytes);
     g_failFrom = static_cast<off64_t>(bytes.size() / 2);
@@ -154,7 +158,7 @@ TEST_F(ReaderTest, ImageWhoseEndCannotBeReadDoesNotOpen) {
 }
 
 // An image whose first header cannot be read cannot be opened.
-TEST_F(ReaderTest, ImageWhoseFirstHeaderCannotBeReadDoesNotOpen) {
+TEST_F(ReaderRewriteTest, ImageWhoseFirstHeaderCannotBeReadDoesNotOpen) {
     const std::string path = m_dir.Write("image.d88", d88w::WriteImage({d88w::SetDisk('A')}));
     int reads = 0;
     // The length is found by reading; the header's read is the one that fails.

@@ -109,7 +109,7 @@ TEST_P(TrackCheck, DecidesWhetherTheTrackIsRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, TrackCheck,
+    ReaderSectorsTest, TrackCheck,
     ::testing::Values(TrackCase{"present", 0, true}, TrackCase{"last index", 163, false},
                       TrackCase{"past the table", 164, false}, TrackCase{"negative", -1, false},
                       TrackCase{"absent", 1, false}, TrackCase{"at the disk size", 2, true},
@@ -218,7 +218,7 @@ TEST_P(ScanEnd, FindsTheSectorsBeforeItAndNoneAfter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ScanEnd,
+    ReaderSectorsTest, ScanEnd,
     ::testing::Values(
         // Sectors stored after the 16th, past what the count admits, are not part of the track.
         ScanCase{"at the count of the header just read",
@@ -342,7 +342,7 @@ Disk InterleavedSetTracks() {
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RunStepping,
+    ReaderSectorsTest, RunStepping,
     ::testing::Values(
         RunCase{"DRIVER across heads",
                 InterleavedSetTracks,
@@ -500,13 +500,15 @@ TEST_F(ReaderSectorsTest, SectorHeaderIsHandedOutWholeForTheSectorReadSectorFind
 namespace {
 
 struct LimitCase {
-    const char* name;
+    const char* what;
     int records;     // in track 0, all empty but the wanted one
     int wantedAt;    // the wanted sector's place among them, from 0
     int count;       // the count every header holds (0xFFFF never stops a walk this short)
     int zeroCountAt; // a header with count 0 there, or -1
     bool found;
 };
+
+D88CUT_PRINTS_AS_WHAT(LimitCase)
 
 using LimitTest = CaseTable<ReaderTest, LimitCase>;
 
@@ -533,7 +535,7 @@ TEST_P(LimitTest, WantedSectorIsFoundWithinTheFirst256Headers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Walks, LimitTest,
+    ReaderSectorsTest, LimitTest,
     ::testing::Values(LimitCase{"the 256th header", 300, 255, 0xFFFF, -1, true},
                       LimitCase{"the 257th header", 300, 256, 0xFFFF, -1, false},
                       LimitCase{"the first header", 300, 0, 0xFFFF, -1, true},
@@ -541,13 +543,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{"the last header the count lets through", 300, 199, 200, -1, true},
                       LimitCase{"a count of 0 before it", 300, 100, 0xFFFF, 50, false},
                       LimitCase{"a count of 0 after it", 300, 100, 0xFFFF, 150, true}),
-    [](const ::testing::TestParamInfo<LimitCase>& info) {
-        std::string name = info.param.name;
-        for (char& ch : name) {
-            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-        }
-        return name;
-    });
+    NamedByWhat());
 
 // A walk that its counts never end runs on past its disk, through the next disk's records: the
 // limit ends it there, so the first disk takes no sector of the second's as its own, while the
@@ -661,7 +657,7 @@ namespace {
 // Why a run of track 0's R 7 ends, on a track the case builds (after the image's bytes are cut
 // to `keep`, unless it is 0).
 struct StopCase {
-    const char* name;
+    const char* what;
     int records;    // headers in track 0 (0: the track is absent)
     int wantedAt;   // the position of R 7, or -1
     int count;      // the count every header states
@@ -673,11 +669,9 @@ struct StopCase {
     std::int32_t delivered;
 };
 
-void PrintTo(const StopCase& c, std::ostream* os) {
-    *os << c.name;
-}
+D88CUT_PRINTS_AS_WHAT(StopCase)
 
-class RunStopTest : public ReaderTest, public ::testing::WithParamInterface<StopCase> {};
+using RunStopTest = CaseTable<ReaderTest, StopCase>;
 
 } // namespace
 
@@ -719,7 +713,7 @@ TEST_P(RunStopTest, SaysWhyTheRunEnded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Ends, RunStopTest,
+    ReaderSectorsTest, RunStopTest,
     ::testing::Values(
         StopCase{"delivered", 3, 1, 3, 256, 0, 1, true, RunStop::Delivered, 256},
         StopCase{"no disk selected", 3, 1, 3, 256, 0, 1, false, RunStop::NoDisk, 0},
@@ -738,10 +732,4 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"size code 24", 0, -1, 0, 0, 0, 24, true, RunStop::NotFound, 0},
         StopCase{"size code below every other", 0, -1, 0, 0, 0, INT32_MIN, true, RunStop::NotFound,
                  0}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& ch : name) {
-            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-        }
-        return name;
-    });
+    NamedByWhat());

@@ -74,7 +74,7 @@ TEST_P(SampleImage, EverySectorReadsAsStored) {
     EXPECT_EQ(tracksSeen, 80);
 }
 
-TEST(SampleImages, InterleavedTracksReadInSectorOrder) {
+TEST(SampleImagesTest, InterleavedTracksReadInSectorOrder) {
     const std::filesystem::path path =
         std::filesystem::path(D88CUT_SAMPLES_DIR) / "CPM_Format_2D_turboCPM_X1turbo.d88";
     D88Image image;
@@ -98,7 +98,7 @@ TEST(SampleImages, InterleavedTracksReadInSectorOrder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Real, SampleImage,
+INSTANTIATE_TEST_SUITE_P(SampleImagesTest, SampleImage,
                          ::testing::Values("HuBASIC_Format_2D.d88",
                                            "CPM_Format_2D_turboCPM_X1turbo.d88"),
                          [](const auto& info) {

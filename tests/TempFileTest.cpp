@@ -388,7 +388,7 @@ TEST_P(ReplacedAcls, AreThoseOfTheEarlierFileOrNarrower) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ReplacedAcls,
+    TempFileTest, ReplacedAcls,
     ::testing::Values(AclCase{"the earlier file's ACL is kept", 0600, kDaemonReads, "", false, 0640,
                               kDaemonReads},
                       // A plain create keeps the earlier file's ACL, not the directory's default.
@@ -465,7 +465,7 @@ TEST_P(ReplacedAttributes, AreThoseOfTheEarlierFileOrAccessNarrows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ReplacedAttributes,
+    TempFileTest, ReplacedAttributes,
     ::testing::Values(AttributeCase{"every user attribute is kept", false, 0640, kUserAttributes},
                       AttributeCase{"an attribute that cannot be set leaves only the owner's bits",
                                     true,
@@ -683,5 +683,5 @@ TEST_P(EndingSignals, IgnoredAtStartStayIgnored) {
     EXPECT_TRUE(BytesEqual(Expected(0, 3328), ReadFileBytes(m_work.Path() / "OUT")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EndingSignals, ::testing::ValuesIn(EndingSignalCases()),
-                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(TempFileTest, EndingSignals, ::testing::ValuesIn(EndingSignalCases()),
+                         NamedByWhat());

@@ -109,7 +109,7 @@ TEST_P(InputKinds, OnlyAFileThatCanBePositionedIsRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, InputKinds,
+    ToolEnvironmentTest, InputKinds,
     ::testing::Values(
         InputCase{"directory", nullptr,
                   [](const ScratchDir& images, const Bytes&) {
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
     NamedByWhat());
 
 // d88cut's one argument is a path: "-" is the file of that name, not standard input.
-TEST_F(ToolTest, ImageNamedDashIsThatFile) {
+TEST_F(ToolEnvironmentTest, ImageNamedDashIsThatFile) {
     const Disk diskA = d88w::CompactSetDisk('A');
     m_work.Write("-", d88w::WriteImage({diskA}));
     RunOptions options;
@@ -240,7 +240,7 @@ TEST_P(StdoutKinds, NeverChangeTheCuttingAndAFailureIsReportedOnceAtTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, StdoutKinds,
+    ToolEnvironmentTest, StdoutKinds,
     ::testing::Values(
         OutputCase{"full", StdoutKind::Full,
                    "d88cut: cannot write standard output: No space left on device"},
@@ -326,7 +326,7 @@ namespace {
 
 // Runs as the user nobody when the tests run as root, who passes every permission check. DRIVER
 // is there from before, with the given bits, in a working directory with the given bits.
-class UnprivilegedRun : public ToolTest {
+class ToolEnvironmentTestUnprivileged : public ToolTest {
 protected:
     void SetUp() override {
         if (ToolIsWindowsProgram()) {
@@ -352,7 +352,7 @@ protected:
 
 } // namespace
 
-TEST_F(UnprivilegedRun, FileTheUserMayNotWriteIsNotReplaced) {
+TEST_F(ToolEnvironmentTestUnprivileged, FileTheUserMayNotWriteIsNotReplaced) {
     // The directory lets anybody replace DRIVER by a rename; a plain create would still be
     // refused, and so is the tool.
     const Disk diskA = d88w::SetDisk('A');
@@ -382,7 +382,7 @@ struct GroupCase {
 
 D88CUT_PRINTS_AS_WHAT(GroupCase)
 
-using ReplacedGroups = CaseTable<UnprivilegedRun, GroupCase>;
+using ReplacedGroups = CaseTable<ToolEnvironmentTestUnprivileged, GroupCase>;
 
 } // namespace
 
@@ -420,7 +420,7 @@ TEST_P(ReplacedGroups, NeverOpenTheFileToAnotherGroup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ReplacedGroups,
+    ToolEnvironmentTest, ReplacedGroups,
     ::testing::Values(GroupCase{"a group nobody is in is kept", true, 0640, true, true, 0640},
                       // The group could read and write it, others only write.
                       GroupCase{"a group nobody is not in leaves only the owner's bits", false,
@@ -442,7 +442,7 @@ struct RefusalCase {
 
 D88CUT_PRINTS_AS_WHAT(RefusalCase)
 
-using DirectoryRefusals = CaseTable<UnprivilegedRun, RefusalCase>;
+using DirectoryRefusals = CaseTable<ToolEnvironmentTestUnprivileged, RefusalCase>;
 
 } // namespace
 
@@ -469,7 +469,7 @@ TEST_P(DirectoryRefusals, AreReportedAndLeaveNoTemporaryFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DirectoryRefusals,
+    ToolEnvironmentTest, DirectoryRefusals,
     ::testing::Values(RefusalCase{"sticky directory",
                                   01777,
                                   {"d88cut: cannot create DRIVER: Operation not permitted"},

@@ -1,6 +1,7 @@
-// d88cut's options for scripts: -C DIR writes the files into DIR, the image's path read as
-// given; -v gives standard error the lines a terminal gets, whatever it is. Without them the run
-// is the one of old, which the other tests hold byte for byte.
+// d88cut's command line: the options for scripts (-C DIR writes the files into DIR, the image's
+// path read as given; -v gives standard error the lines a terminal gets, whatever it is), the
+// help, "/?" and the usage error. Without options the run is the one of old, which the other
+// tests hold byte for byte.
 #include "ToolFixture.h"
 
 #include <filesystem>
@@ -24,7 +25,7 @@ Disk ShortMus00() {
 const std::string kMus00Short =
     "d88cut: MUS00 not written: only 3584 of 4608 bytes could be read from the image";
 
-class ToolOptions : public ToolTest {
+class ToolOptionsTest : public ToolTest {
 protected:
     // Files of the folder `name` of the working directory.
     std::set<std::string> FilesIn(const std::string& name) const {
@@ -38,7 +39,7 @@ protected:
 
 // -C DIR and --directory=DIR: the files go into DIR, a relative image path is taken from the
 // working directory as given, and nothing is written beside it.
-TEST_F(ToolOptions, DirectoryTakesTheFiles) {
+TEST_F(ToolOptionsTest, DirectoryTakesTheFiles) {
     const Disk diskA = d88w::CompactSetDisk('A');
     fs::create_directory(InWork("in"));
     m_work.Write("in/set.d88", d88w::WriteImage({diskA}));
@@ -68,7 +69,7 @@ TEST_F(ToolOptions, DirectoryTakesTheFiles) {
 
 // A folder that is not there, or a file in its place: said with the reason, status 1, the image
 // not read and nothing written.
-TEST_F(ToolOptions, DirectoryThatCannotBeEntered) {
+TEST_F(ToolOptionsTest, DirectoryThatCannotBeEntered) {
     const std::string image = WriteImage(d88w::WriteImage({d88w::CompactSetDisk('A')}));
     PutOldFile("file", "x");
     for (const auto& c :
@@ -86,7 +87,7 @@ TEST_F(ToolOptions, DirectoryThatCannotBeEntered) {
 
 // In DIR as in the current directory, a planted link in a file's place is replaced, never
 // followed: the file it names stays as it was.
-TEST_F(ToolOptions, DirectoryKeepsPlantedLinksHarmless) {
+TEST_F(ToolOptionsTest, DirectoryKeepsPlantedLinksHarmless) {
     if (ToolIsWindowsProgram()) {
         GTEST_SKIP() << "no symbolic links for the Windows program here";
     }
@@ -105,7 +106,7 @@ TEST_F(ToolOptions, DirectoryKeepsPlantedLinksHarmless) {
 
 // -v: a log gets each file not written and why, and the count; without it the log gets the
 // report of old, which names the file and the reason only.
-TEST_F(ToolOptions, VerboseLogsWhatATerminalGets) {
+TEST_F(ToolOptionsTest, VerboseLogsWhatATerminalGets) {
     const std::string image = WriteImage(d88w::WriteImage({ShortMus00()}));
     const RunResult plain = RunTool({image}, Work());
     EXPECT_EQ(plain.status, 0);
@@ -142,9 +143,69 @@ TEST_F(ToolOptions, VerboseLogsWhatATerminalGets) {
         << Text(none.err);
 }
 
+// "/?" asks a Windows program for its help, and the help points to the README.txt beside the
+// program, as there is no man page there; elsewhere "/?" is a path like any other, to both
+// programs, and the help points to the man page (d88info.exe's answer is asked by
+// tests/windows.sh).
+TEST_F(ToolOptionsTest, SlashQuestionMarkIsTheHelpOnWindowsOnly) {
+    const RunResult run = RunTool({"/?"}, Work());
+    const std::string out(run.out.begin(), run.out.end());
+    const RunResult help = RunTool({"--help"}, Work());
+    const std::string helpOut(help.out.begin(), help.out.end());
+    const auto lines = [](const std::vector<std::string>& texts) {
+        const Bytes bytes = ConsoleLines(texts);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    if (ToolIsWindowsProgram()) {
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.err.empty());
+        EXPECT_EQ(out, helpOut);
+        EXPECT_EQ(out.rfind(lines({"Usage: d88cut [d88file]"}), 0), 0u) << out;
+        EXPECT_NE(out.find(lines({"  -h, --help, /?  show this text"})), std::string::npos) << out;
+        EXPECT_EQ(out.substr(out.rfind("More:")), lines({"More: README.txt, beside d88cut.exe"}));
+    } else {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.out.empty()) << out;
+        EXPECT_TRUE(BytesEqual(ConsoleLines({kOpenFailed}), run.err));
+        EXPECT_EQ(helpOut.substr(helpOut.rfind("More:")), "More: man d88cut\n");
+
+        RunOptions options;
+        options.exe = D88INFO_EXE_PATH;
+        const RunResult info = RunTool({"/?"}, Work(), options);
+        EXPECT_EQ(info.status, 1);
+        EXPECT_TRUE(info.out.empty()) << std::string(info.out.begin(), info.out.end());
+        EXPECT_EQ(std::string(info.err.begin(), info.err.end()),
+                  "d88info: cannot open '/?': No such file or directory\n");
+        const RunResult infoHelp = RunTool({"--help"}, Work(), options);
+        const std::string infoHelpOut(infoHelp.out.begin(), infoHelp.out.end());
+        EXPECT_NE(infoHelpOut.find("(schema: man d88info)"), std::string::npos) << infoHelpOut;
+    }
+}
+
+TEST_F(ToolOptionsTest, WrongArgumentCountPrintsUsageWithArgumentZero) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, std::vector<std::string>{"a.d88", "b.d88"}}) {
+        RunOptions options;
+        options.argv0 = "./some name/d88cut";
+        const RunResult run = RunTool(args, Work(), options);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.out.empty());
+        if (!ToolGetsArgumentZero()) {
+            // Under wine the tool's argument 0 is wine's rendering of its path.
+            const std::string err(run.err.begin(), run.err.end());
+            EXPECT_EQ(err.rfind("Usage: ", 0), 0u) << err;
+            const std::string end = ToolWritesCrLf() ? "\r\n" : "\n";
+            EXPECT_NE(err.find(" [d88file]" + end), std::string::npos) << err;
+        } else {
+            EXPECT_TRUE(BytesEqual(ConsoleLines({"Usage: ./some name/d88cut [d88file]"}), run.err));
+        }
+    }
+    EXPECT_TRUE(WorkFiles().empty());
+}
+
 // Options d88cut does not know, and any count of images but one, are the usage error of old. A
 // lone argument is the image, whatever it looks like, as it always was.
-TEST_F(ToolOptions, WrongCommandLinesAreTheUsageError) {
+TEST_F(ToolOptionsTest, WrongCommandLinesAreTheUsageError) {
     const std::string image = WriteImage(d88w::WriteImage({d88w::CompactSetDisk('A')}));
     RunOptions options;
     options.argv0 = "d88cut";

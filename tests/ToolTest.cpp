@@ -24,67 +24,7 @@ Disk WithSignature(Disk disk, std::uint8_t first, std::uint8_t second) {
 
 } // namespace
 
-// --- Command line ------------------------------------------------------------------------------
-
-// "/?" asks a Windows program for its help, and the help points to the README.txt beside the
-// program, as there is no man page there; elsewhere "/?" is a path like any other, to both
-// programs, and the help points to the man page (d88info.exe's answer is asked by
-// tests/windows.sh).
-TEST_F(ToolTest, SlashQuestionMarkIsTheHelpOnWindowsOnly) {
-    const RunResult run = RunTool({"/?"}, Work());
-    const std::string out(run.out.begin(), run.out.end());
-    const RunResult help = RunTool({"--help"}, Work());
-    const std::string helpOut(help.out.begin(), help.out.end());
-    const auto lines = [](const std::vector<std::string>& texts) {
-        const Bytes bytes = ConsoleLines(texts);
-        return std::string(bytes.begin(), bytes.end());
-    };
-    if (ToolIsWindowsProgram()) {
-        EXPECT_EQ(run.status, 0);
-        EXPECT_TRUE(run.err.empty());
-        EXPECT_EQ(out, helpOut);
-        EXPECT_EQ(out.rfind(lines({"Usage: d88cut [d88file]"}), 0), 0u) << out;
-        EXPECT_NE(out.find(lines({"  -h, --help, /?  show this text"})), std::string::npos) << out;
-        EXPECT_EQ(out.substr(out.rfind("More:")), lines({"More: README.txt, beside d88cut.exe"}));
-    } else {
-        EXPECT_EQ(run.status, 1);
-        EXPECT_TRUE(run.out.empty()) << out;
-        EXPECT_TRUE(BytesEqual(ConsoleLines({kOpenFailed}), run.err));
-        EXPECT_EQ(helpOut.substr(helpOut.rfind("More:")), "More: man d88cut\n");
-
-        RunOptions options;
-        options.exe = D88INFO_EXE_PATH;
-        const RunResult info = RunTool({"/?"}, Work(), options);
-        EXPECT_EQ(info.status, 1);
-        EXPECT_TRUE(info.out.empty()) << std::string(info.out.begin(), info.out.end());
-        EXPECT_EQ(std::string(info.err.begin(), info.err.end()),
-                  "d88info: cannot open '/?': No such file or directory\n");
-        const RunResult infoHelp = RunTool({"--help"}, Work(), options);
-        const std::string infoHelpOut(infoHelp.out.begin(), infoHelp.out.end());
-        EXPECT_NE(infoHelpOut.find("(schema: man d88info)"), std::string::npos) << infoHelpOut;
-    }
-}
-
-TEST_F(ToolTest, WrongArgumentCountPrintsUsageWithArgumentZero) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, std::vector<std::string>{"a.d88", "b.d88"}}) {
-        RunOptions options;
-        options.argv0 = "./some name/d88cut";
-        const RunResult run = RunTool(args, Work(), options);
-        EXPECT_EQ(run.status, 1);
-        EXPECT_TRUE(run.out.empty());
-        if (!ToolGetsArgumentZero()) {
-            // Under wine the tool's argument 0 is wine's rendering of its path.
-            const std::string err(run.err.begin(), run.err.end());
-            EXPECT_EQ(err.rfind("Usage: ", 0), 0u) << err;
-            const std::string end = ToolWritesCrLf() ? "\r\n" : "\n";
-            EXPECT_NE(err.find(" [d88file]" + end), std::string::npos) << err;
-        } else {
-            EXPECT_TRUE(BytesEqual(ConsoleLines({"Usage: ./some name/d88cut [d88file]"}), run.err));
-        }
-    }
-    EXPECT_TRUE(WorkFiles().empty());
-}
+// --- Opening the image -------------------------------------------------------------------------
 
 TEST_F(ToolTest, UnopenableImageIsReportedWithStatusOne) {
     const RunResult run = RunTool({(m_images.Path() / "missing.d88").string()}, Work());
@@ -184,7 +124,7 @@ Disk WithoutIdSector() {
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SilentRun,
+    ToolTest, SilentRun,
     ::testing::Values(SilentCase{"empty file", {}}, SilentCase{"short file", Bytes(687, 0)},
                       SilentCase{"no tracks", SetAfter({Disk{}})},
                       SilentCase{"track 79 absent",
@@ -231,7 +171,7 @@ TEST_P(Walk, ReportsTheDisksAndCutsDiskA) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Walk,
+    ToolTest, Walk,
     ::testing::Values(
         WalkCase{"complete set",
                  {d88w::SetDisk('A'), d88w::SetDisk('B'), d88w::SetDisk('C')},
@@ -350,7 +290,7 @@ TEST_P(BrokenRun, WritesNoFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BrokenRun,
+    ToolTest, BrokenRun,
     ::testing::Values(
         // A run of which not even the first sector can be read is passed over in silence.
         BrokenRunCase{"track absent", 72, 0, "DRIVER", "old driver", false, ""},
@@ -430,7 +370,7 @@ TEST_P(ImageAsOutput, IsRefusedAndTheRestIsCut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ImageAsOutput,
+    ToolTest, ImageAsOutput,
     ::testing::Values(ImageAtNameCase{"the image itself", ImageAtName::Itself},
                       ImageAtNameCase{"a symbolic link to it", ImageAtName::Symlink},
                       ImageAtNameCase{"a hard link to it", ImageAtName::HardLink}),

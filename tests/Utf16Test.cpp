@@ -31,7 +31,7 @@ TEST_P(Conversions, GoThereAndBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Conversions,
+    Utf16Test, Conversions,
     ::testing::Values(
         ConversionCase{"ascii", u"set.d88", "set.d88", "set.d88"},
         ConversionCase{"latin", u"caf\u00E9.d88", "caf\xC3\xA9.d88", "caf\xC3\xA9.d88"},
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "\xED\xB0\x80\xED\xA0\x80", u8"\uFFFD\uFFFD"}),
     NamedByWhat());
 
-TEST(Utf8ToUtf16Test, AByteThatStartsNoSequenceIsReplaced) {
+TEST(Utf16Test, AByteThatStartsNoSequenceIsReplaced) {
     const struct {
         std::string utf8;
         std::u16string utf16;
@@ -81,7 +81,7 @@ TEST(Utf8ToUtf16Test, AByteThatStartsNoSequenceIsReplaced) {
 }
 
 #ifdef _WIN32
-TEST(WidePathTest, FitsUpToTheLongestPathTheWideApiTakes) {
+TEST(Utf16Test, FitsUpToTheLongestPathTheWideApiTakes) {
     static wchar_t wide[kWidePathSize];
     ASSERT_TRUE(WidePath(u8"ディスク 集\\😀.d88", wide));
     EXPECT_EQ(std::wstring(wide), std::wstring(L"\u30C7\u30A3\u30B9\u30AF \u96C6\\\U0001F600.d88"));
