@@ -47,7 +47,7 @@ std::set<std::string> Tree(const fsys::path& dir) {
 
 } // namespace
 
-TEST(Extract, WritesTheRealHuBasicImagesFilesWithTheirDates) {
+TEST(ExtractTest, WritesTheRealHuBasicImagesFilesWithTheirDates) {
     ScratchDir dir;
     const RunResult run =
         RunTool({"--extract", "-C", "out", Sample("HuBASIC_Format_2D.d88")}, dir.Path().string());
@@ -74,7 +74,7 @@ TEST(Extract, WritesTheRealHuBasicImagesFilesWithTheirDates) {
     EXPECT_EQ(tm.tm_min, 33);
 }
 
-TEST(Extract, NamedFilesOnlyAndAMissingNameSaid) {
+TEST(ExtractTest, NamedFilesOnlyAndAMissingNameSaid) {
     ScratchDir dir;
     const RunResult run =
         RunTool({"--extract", Sample("CPM_Format_2D_turboCPM_X1turbo.d88"), "WM.COM", "NOPE.TXT"},
@@ -85,7 +85,7 @@ TEST(Extract, NamedFilesOnlyAndAMissingNameSaid) {
     EXPECT_NE(Text(run.err).find("'NOPE.TXT': no such file on the disks"), std::string::npos);
 }
 
-TEST(Extract, SeveralDisksGoIntoFoldersOfTheirIndexAndFoldersBecomeFolders) {
+TEST(ExtractTest, SeveralDisksGoIntoFoldersOfTheirIndexAndFoldersBecomeFolders) {
     ScratchDir dir;
     d88w::FileSpec inner = Spec(ToBytes("INNER"), ToBytes("BIN"), 0x20, {3}, 700, 0x33);
     d88w::FileSpec folder = Spec(ToBytes("SUB"), {}, 0x10, {2}, 0, 0);
@@ -106,7 +106,7 @@ TEST(Extract, SeveralDisksGoIntoFoldersOfTheirIndexAndFoldersBecomeFolders) {
 
 // Whatever an entry's name holds, every file lands in DIR under a name the host takes, and two
 // that come out alike are kept apart.
-TEST(Extract, NamesAreMadeSafe) {
+TEST(ExtractTest, NamesAreMadeSafe) {
     struct Case {
         Bytes name, ext;
         const char* written;
@@ -150,7 +150,7 @@ TEST(Extract, NamesAreMadeSafe) {
 }
 
 // A link planted where a folder goes is not followed: nothing is written outside DIR.
-TEST(Extract, APlantedLinkIsNeverFollowed) {
+TEST(ExtractTest, APlantedLinkIsNeverFollowed) {
     ScratchDir dir;
     ScratchDir outside;
     const Bytes image = d88w::WriteImage(
@@ -178,7 +178,7 @@ TEST(Extract, APlantedLinkIsNeverFollowed) {
     EXPECT_TRUE(outside.Names().empty());
 }
 
-TEST(Extract, ADamagedChainIsWrittenInPartAndSaid) {
+TEST(ExtractTest, ADamagedChainIsWrittenInPartAndSaid) {
     ScratchDir dir;
     d88w::LogicalDisk disk =
         d88w::HuBasicDisk({Spec(ToBytes("LOOP"), {}, 0x04, {4, 5}, 8192, 0x55)});
@@ -190,7 +190,7 @@ TEST(Extract, ADamagedChainIsWrittenInPartAndSaid) {
     EXPECT_NE(Text(run.err).find("LOOP: written in part"), std::string::npos);
 }
 
-TEST(Extract, NoFileSystemAndNoImageAreSaid) {
+TEST(ExtractTest, NoFileSystemAndNoImageAreSaid) {
     ScratchDir dir;
     const std::string path = dir.Write("set.d88", d88w::WriteImage({d88w::SetDisk('A')}));
     const RunResult none = RunTool({"--extract", "-C", "out", path}, dir.Path().string());
@@ -204,7 +204,7 @@ TEST(Extract, NoFileSystemAndNoImageAreSaid) {
 
 // Entries a directory cannot list are files not written: a folder too deep to read, a folder
 // whose chain is broken, a directory sector that cannot be read. Each is said, status 1.
-TEST(Extract, EntriesThatCannotBeListedAreSaid) {
+TEST(ExtractTest, EntriesThatCannotBeListedAreSaid) {
     d88w::FileSpec deep = Spec(ToBytes("LEAF"), ToBytes("TXT"), 0x20, {100}, 10, 0x44);
     for (int level = 39; level >= 0; --level) {
         d88w::FileSpec outer =
@@ -245,7 +245,7 @@ TEST(Extract, EntriesThatCannotBeListedAreSaid) {
 
 // Windows and macOS fold the case of more than ASCII: full-width Latin, Greek and Cyrillic
 // letters, which Shift_JIS names hold, are told apart as their ASCII counterparts are.
-TEST(Extract, NamesAlikeButForTheirCaseAreKeptApart) {
+TEST(ExtractTest, NamesAlikeButForTheirCaseAreKeptApart) {
     const Bytes names[] = {{0x82, 0x60}, {0x82, 0x81}, {0x83, 0x9F},
                            {0x83, 0xBF}, {0x84, 0x40}, {0x84, 0x70}};
     std::vector<d88w::FileSpec> files;
@@ -263,7 +263,7 @@ TEST(Extract, NamesAlikeButForTheirCaseAreKeptApart) {
 }
 
 // A folder named is extracted with everything in it, as tar extracts one.
-TEST(Extract, ANamedFolderBringsItsFiles) {
+TEST(ExtractTest, ANamedFolderBringsItsFiles) {
     d88w::FileSpec folder = Spec(ToBytes("SUB"), {}, 0x10, {2}, 0, 0);
     folder.children = {Spec(ToBytes("IN"), ToBytes("TXT"), 0x20, {3}, 10, 0x48)};
     ScratchDir dir;

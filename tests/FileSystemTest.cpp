@@ -26,7 +26,7 @@ const dfs::FileSystem* Detect(const std::string& path) {
     return &fs;
 }
 
-class FsTest : public ::testing::Test {
+class FileSystemTest : public ::testing::Test {
 protected:
     const dfs::FileSystem* Load(const LogicalDisk& disk, const std::vector<int>& order = {}) {
         // Windows refuses to replace a file that is open: the image of the case before is
@@ -93,7 +93,7 @@ std::string Sample(const char* name) {
 
 } // namespace
 
-TEST_F(FsTest, RealHuBasicImageListsItsTwoPrograms) {
+TEST_F(FileSystemTest, RealHuBasicImageListsItsTwoPrograms) {
     const dfs::FileSystem* fs = Detect(Sample("HuBASIC_Format_2D.d88"));
     ASSERT_NE(fs, nullptr);
     EXPECT_EQ(fs->kind, dfs::Kind::HuBasic);
@@ -115,7 +115,7 @@ TEST_F(FsTest, RealHuBasicImageListsItsTwoPrograms) {
     EXPECT_TRUE(BytesEqual(Bytes(asc.begin(), asc.begin() + 1536), Read(*fs, 1)));
 }
 
-TEST_F(FsTest, RealCpmImageListsItsFilesThroughTheInterleave) {
+TEST_F(FileSystemTest, RealCpmImageListsItsFilesThroughTheInterleave) {
     const dfs::FileSystem* fs = Detect(Sample("CPM_Format_2D_turboCPM_X1turbo.d88"));
     ASSERT_NE(fs, nullptr);
     EXPECT_EQ(fs->kind, dfs::Kind::Cpm);
@@ -134,7 +134,7 @@ TEST_F(FsTest, RealCpmImageListsItsFilesThroughTheInterleave) {
     EXPECT_TRUE(BytesEqual(Bytes(wm.begin(), wm.begin() + 15360), Read(*fs, 1)));
 }
 
-TEST_F(FsTest, DisksOfNoFileSystemAreSaidSo) {
+TEST_F(FileSystemTest, DisksOfNoFileSystemAreSaidSo) {
     for (const std::uint8_t fill : {0x00, 0xE5, 0xFF}) {
         SCOPED_TRACE(fill);
         EXPECT_EQ(Load(d88w::BlankLogicalDisk(80, 16, 1, 0x00, fill)), nullptr);
@@ -143,7 +143,7 @@ TEST_F(FsTest, DisksOfNoFileSystemAreSaidSo) {
     EXPECT_EQ(Detect(m_dir.Write("set.d88", d88w::WriteImage({d88w::SetDisk('A')}))), nullptr);
 }
 
-TEST_F(FsTest, HuBasicFragmentedDeletedKatakanaEmptyAndMachineCode) {
+TEST_F(FileSystemTest, HuBasicFragmentedDeletedKatakanaEmptyAndMachineCode) {
     FileSpec program = Spec(ToBytes("PROG"), ToBytes("Bas"), 0x02, {7, 3, 12}, Pattern(9000, 1));
     program.date = {0x87, 0x35, 0x21, 0x13, 0x45, 0x09};
     FileSpec gone = Spec(ToBytes("GONE"), {}, 0x02, {20}, Pattern(100, 2));
@@ -172,7 +172,7 @@ TEST_F(FsTest, HuBasicFragmentedDeletedKatakanaEmptyAndMachineCode) {
     EXPECT_TRUE(fs->findings.empty());
 }
 
-TEST_F(FsTest, N88BasicOnEveryMedia) {
+TEST_F(FileSystemTest, N88BasicOnEveryMedia) {
     for (const std::uint8_t media : {0x00, 0x10, 0x20}) {
         SCOPED_TRACE(media);
         const d88w::N88Layout l = d88w::N88LayoutOf(media);
@@ -202,7 +202,7 @@ TEST_F(FsTest, N88BasicOnEveryMedia) {
     }
 }
 
-TEST_F(FsTest, FBasicListsItsTypes) {
+TEST_F(FileSystemTest, FBasicListsItsTypes) {
     FileSpec basic = Spec(ToBytes("GAME"), {}, 0x00, {0, 5}, Pattern(3000, 8));
     FileSpec ascii = Spec(ToBytes("TEXT"), Bytes{0xFF}, 0x01, {7}, Pattern(100, 9));
     FileSpec code = Spec(ToBytes("LOADER"), {}, 0x02, {151}, Pattern(2048, 10));
@@ -223,7 +223,7 @@ TEST_F(FsTest, FBasicListsItsTypes) {
     EXPECT_TRUE(BytesEqual(code.data, Read(*fs, 2)));
 }
 
-TEST_F(FsTest, Fat12OnEachDiskItsBootSectorDescribes) {
+TEST_F(FileSystemTest, Fat12OnEachDiskItsBootSectorDescribes) {
     for (const d88w::FatParameters& p : {d88w::kPc98Fat, d88w::k2ddFat, d88w::k144Fat}) {
         SCOPED_TRACE(p.sectors);
         const int cluster = p.sectorsPerCluster * p.bytesPerSector;
@@ -261,7 +261,7 @@ TEST_F(FsTest, Fat12OnEachDiskItsBootSectorDescribes) {
     }
 }
 
-TEST_F(FsTest, Fat12WithoutBootParametersOnPc98TakesThe125MbDisk) {
+TEST_F(FileSystemTest, Fat12WithoutBootParametersOnPc98TakesThe125MbDisk) {
     FileSpec file = Spec(ToBytes("A"), {}, 0x20, {2}, Pattern(1000, 16));
     const dfs::FileSystem* fs = Load(d88w::Fat12Disk(d88w::kPc98Fat, {file}, false));
     ASSERT_NE(fs, nullptr);
@@ -269,7 +269,7 @@ TEST_F(FsTest, Fat12WithoutBootParametersOnPc98TakesThe125MbDisk) {
     EXPECT_TRUE(BytesEqual(file.data, Read(*fs, 0)));
 }
 
-TEST_F(FsTest, CpmAcrossSeveralEntriesAndInterleaved) {
+TEST_F(FileSystemTest, CpmAcrossSeveralEntriesAndInterleaved) {
     FileSpec big = Spec(ToBytes("BIG"), ToBytes("DAT"), 0, {}, Pattern(40000, 17));
     for (int b = 1; b <= 20; ++b) {
         big.clusters.push_back(b == 10 ? 100 : b); // fragmented
@@ -294,7 +294,7 @@ TEST_F(FsTest, CpmAcrossSeveralEntriesAndInterleaved) {
 
 // A CP/M file whose block map runs into another file's block, or whose extent has two entries,
 // ends where its map stops being its own: its later blocks never move up into the gap.
-TEST_F(FsTest, CpmFileEndsAtABlockOfAnother) {
+TEST_F(FileSystemTest, CpmFileEndsAtABlockOfAnother) {
     const FileSpec first = Spec(ToBytes("FIRST"), {}, 0, {5}, Pattern(2048, 40));
     FileSpec crossed = Spec(ToBytes("CROSSED"), {}, 0, {6, 5, 7}, Pattern(3 * 2048, 41));
     const dfs::FileSystem* fs = Load(d88w::CpmDisk({first, crossed}));
@@ -314,7 +314,7 @@ TEST_F(FsTest, CpmFileEndsAtABlockOfAnother) {
 
 // A stamp no clock can show (month 15, hour 31, minute 63) is no date: neither a listing's nor
 // an extracted file's time.
-TEST_F(FsTest, AStampOutOfRangeIsNoDate) {
+TEST_F(FileSystemTest, AStampOutOfRangeIsNoDate) {
     const struct {
         Bytes fat, hu;
     } cases[] = {
@@ -340,7 +340,7 @@ TEST_F(FsTest, AStampOutOfRangeIsNoDate) {
 
 // A block map with a hole (a random-access file written out of order): the blocks after it
 // belong further on, so the file ends at the hole rather than move them up.
-TEST_F(FsTest, CpmFileEndsAtAHoleInItsBlockMap) {
+TEST_F(FileSystemTest, CpmFileEndsAtAHoleInItsBlockMap) {
     LogicalDisk disk = d88w::CpmDisk({Spec(ToBytes("HOLE"), {}, 0, {5, 6, 7}, Pattern(6000, 48))});
     disk.PutByte(64, 0x11, 0x00); // the second block gone
     const dfs::FileSystem* fs = Load(disk);
@@ -353,7 +353,7 @@ TEST_F(FsTest, CpmFileEndsAtAHoleInItsBlockMap) {
 
 // Only "." and ".." themselves are a folder's own entries: a name that merely begins with a dot
 // is a file, listed, not hidden.
-TEST_F(FsTest, Fat12NameThatBeginsWithADotIsListed) {
+TEST_F(FileSystemTest, Fat12NameThatBeginsWithADotIsListed) {
     const dfs::FileSystem* fs = Load(
         d88w::Fat12Disk(d88w::k2ddFat, {Spec(ToBytes(".HIDDEN"), {}, 0x20, {2}, Pattern(10, 49))}));
     ASSERT_NE(fs, nullptr);
@@ -371,7 +371,7 @@ TEST_F(FsTest, Fat12NameThatBeginsWithADotIsListed) {
     EXPECT_TRUE(fs->findings.empty());
 }
 
-TEST_F(FsTest, FullDisksHaveNoFreeSpace) {
+TEST_F(FileSystemTest, FullDisksHaveNoFreeSpace) {
     FileSpec all = Spec(ToBytes("ALL"), {}, 0x02, {}, {});
     for (int c = 2; c < 80; ++c) {
         all.clusters.push_back(c);
@@ -387,7 +387,7 @@ TEST_F(FsTest, FullDisksHaveNoFreeSpace) {
 
 // Chains that loop, cross, run into free clusters or past the disk: each file ends where its
 // chain goes wrong, with a finding, and no file delivers another's bytes.
-TEST_F(FsTest, HostileChainsAreBoundedAndSaid) {
+TEST_F(FileSystemTest, HostileChainsAreBoundedAndSaid) {
     struct Case {
         const char* what;
         std::vector<int> first, second;
@@ -428,7 +428,7 @@ TEST_F(FsTest, HostileChainsAreBoundedAndSaid) {
     }
 }
 
-TEST_F(FsTest, A12BitChainThatLoopsOrLeavesTheDiskEnds) {
+TEST_F(FileSystemTest, A12BitChainThatLoopsOrLeavesTheDiskEnds) {
     const d88w::FatParameters p = d88w::k2ddFat;
     FileSpec file = Spec(ToBytes("LOOP"), {}, 0x20, {2, 3, 4}, Pattern(3000, 23));
     file.size = 100000; // more than any chain here holds
@@ -447,7 +447,7 @@ TEST_F(FsTest, A12BitChainThatLoopsOrLeavesTheDiskEnds) {
     }
 }
 
-TEST_F(FsTest, StructuresThatDisagreeListNothing) {
+TEST_F(FileSystemTest, StructuresThatDisagreeListNothing) {
     FileSpec file = Spec(ToBytes("A"), {}, 0x20, {2}, Pattern(100, 24));
     LogicalDisk fat = d88w::Fat12Disk(d88w::k2ddFat, {file});
     d88w::SetFat12Entry(fat, d88w::k2ddFat, 1, 7, 0xFFF);
@@ -466,7 +466,7 @@ TEST_F(FsTest, StructuresThatDisagreeListNothing) {
     EXPECT_TRUE(fs->files.empty());
 }
 
-TEST_F(FsTest, ASizeTheChainCannotHoldIsSaid) {
+TEST_F(FileSystemTest, ASizeTheChainCannotHoldIsSaid) {
     FileSpec file = Spec(ToBytes("LONG"), {}, 0x02, {5}, Pattern(100, 26));
     file.size = 60000;
     const dfs::FileSystem* fs = Load(d88w::HuBasicDisk({file}));
@@ -478,7 +478,7 @@ TEST_F(FsTest, ASizeTheChainCannotHoldIsSaid) {
 // A recorded size that leaves whole allocation units of the chain unused disagrees with it (a
 // Hu-BASIC file past 64 KiB, whose 16-bit size wrapped; a FAT12 chain longer than its size):
 // the file is not cut to the size in silence.
-TEST_F(FsTest, ASizeShortOfTheChainIsSaid) {
+TEST_F(FileSystemTest, ASizeShortOfTheChainIsSaid) {
     FileSpec wrapped = Spec(ToBytes("BIG"), {}, 0x04, {}, Pattern(70000, 46));
     for (int c = 4; c < 22; ++c) {
         wrapped.clusters.push_back(c);
@@ -506,7 +506,7 @@ TEST_F(FsTest, ASizeShortOfTheChainIsSaid) {
     EXPECT_EQ(fs->files[0].size, 2049);
 }
 
-TEST_F(FsTest, AnUnreadableSectorIsNoFile) {
+TEST_F(FileSystemTest, AnUnreadableSectorIsNoFile) {
     FileSpec file = Spec(ToBytes("PROG"), {}, 0x02, {5}, Pattern(1000, 27));
     d88w::Disk disk = d88w::ToDisk(d88w::HuBasicDisk({file}));
     d88w::RemoveSector(disk, 5, 2);
@@ -518,7 +518,7 @@ TEST_F(FsTest, AnUnreadableSectorIsNoFile) {
     EXPECT_EQ(bytes.size(), 256u);
 }
 
-TEST_F(FsTest, Fat12FoldersNestNoDeeperThanTheLimit) {
+TEST_F(FileSystemTest, Fat12FoldersNestNoDeeperThanTheLimit) {
     // 40 folders, each in the one before: the 33rd is listed, its entries are not.
     FileSpec deepest = Spec(ToBytes("LEAF"), ToBytes("TXT"), 0x20, {100}, Pattern(10, 28));
     FileSpec folder = deepest;

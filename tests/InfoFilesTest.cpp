@@ -12,7 +12,7 @@ using nlohmann::json;
 
 namespace {
 
-class InfoFiles : public ::testing::Test {
+class InfoFilesTest : public ::testing::Test {
 protected:
     std::string Write(const Bytes& bytes) { return m_dir.Write("image.d88", bytes); }
     ScratchDir m_dir;
@@ -34,7 +34,7 @@ d88w::FileSpec Spec(const char* name, std::uint8_t attribute, std::vector<int> c
 
 } // namespace
 
-TEST_F(InfoFiles, ListsTheRealHuBasicImagesPrograms) {
+TEST_F(InfoFilesTest, ListsTheRealHuBasicImagesPrograms) {
     const std::string path = Sample("HuBASIC_Format_2D.d88");
     const RunResult run = RunInfo({"--files", path}, m_dir.Path().string());
     EXPECT_EQ(run.status, 0);
@@ -50,7 +50,7 @@ TEST_F(InfoFiles, ListsTheRealHuBasicImagesPrograms) {
               std::string::npos);
 }
 
-TEST_F(InfoFiles, JsonGivesEachFileItsNameBytesAndSize) {
+TEST_F(InfoFilesTest, JsonGivesEachFileItsNameBytesAndSize) {
     const RunResult run = RunInfo(
         {"--json", "--files", Sample("CPM_Format_2D_turboCPM_X1turbo.d88")}, m_dir.Path().string());
     EXPECT_EQ(run.status, 0);
@@ -67,7 +67,7 @@ TEST_F(InfoFiles, JsonGivesEachFileItsNameBytesAndSize) {
     EXPECT_EQ(fs["files"][1]["date"], nullptr);
 }
 
-TEST_F(InfoFiles, EveryDiskSaysItsFileSystemOrNone) {
+TEST_F(InfoFilesTest, EveryDiskSaysItsFileSystemOrNone) {
     const Bytes image = d88w::WriteImage(
         {d88w::ToDisk(d88w::HuBasicDisk({Spec("A", 0x02, {4}, 10)})), d88w::SetDisk('B'),
          d88w::ToDisk(
@@ -89,7 +89,7 @@ TEST_F(InfoFiles, EveryDiskSaysItsFileSystemOrNone) {
     EXPECT_NE(Text(text.out).find("disk 1: file system: none recognised\n"), std::string::npos);
 }
 
-TEST_F(InfoFiles, CheckSaysTheFileSystemsFindings) {
+TEST_F(InfoFilesTest, CheckSaysTheFileSystemsFindings) {
     d88w::LogicalDisk disk = d88w::HuBasicDisk({Spec("LOOP", 0x04, {4, 5}, 5000)});
     disk.PutByte(d88w::kHuBasicFatSector, 5, 4); // 5 leads back to 4
     const std::string path = Write(d88w::WriteImage({d88w::ToDisk(disk)}));
@@ -112,7 +112,7 @@ TEST_F(InfoFiles, CheckSaysTheFileSystemsFindings) {
 
 // A name's quote and backslash are escaped as a disk's name's are, so the name's end is never in
 // doubt: a crafted name cannot forge a line's size or type.
-TEST_F(InfoFiles, ANamesQuoteCannotEndItsQuotes) {
+TEST_F(InfoFilesTest, ANamesQuoteCannotEndItsQuotes) {
     const std::string path = Write(d88w::WriteImage(
         {d88w::ToDisk(d88w::HuBasicDisk({Spec("X\" 1 bytes", 0x02, {4}, 10)})),
          d88w::ToDisk(d88w::Fat12Disk(d88w::k2ddFat, {Spec("A\\B", 0x20, {2}, 5)}))}));
