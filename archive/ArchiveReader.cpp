@@ -1,0 +1,292 @@
+// Public descriptions of the formats libarchive reads here: PKWARE's APPNOTE.TXT (zip, zip64),
+// the LHa header levels 0 to 2 as documented with LHa for UNIX, 7-Zip's 7zFormat.txt and RFC 1952
+// (gzip). libarchive bids on each by its signature; only these readers are enabled.
+#include "ArchiveReader.h"
+
+#include "ImageFile.h"
+#include "ShiftJis.h"
+#include "Utf8.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+
+namespace {
+
+using Source = ArchiveReader::Source;
+
+// libarchive asks for the next bytes; a file is read by positioned reads into one block.
+constexpr std::size_t kBlockSize = 64 * 1024;
+
+la_ssize_t ReadSource(archive*, void* data, const void** buffer) {
+    Source& source = *static_cast<Source*>(data);
+    if (source.bytes != nullptr) {
+        const std::int64_t left = source.length - source.position;
+        *buffer = source.bytes + source.position;
+        const std::int64_t count = std::min<std::int64_t>(left, kBlockSize);
+        source.position += count;
+        return static_cast<la_ssize_t>(count);
+    }
+    source.block.resize(kBlockSize);
+    const std::int64_t count =
+        ReadImageFileUpTo(source.file, source.position, source.block.data(), kBlockSize);
+    if (count < 0) {
+        return ARCHIVE_FATAL;
+    }
+    *buffer = source.block.data();
+    source.position += count;
+    return static_cast<la_ssize_t>(count);
+}
+
+la_int64_t SeekSource(archive*, void* data, la_int64_t offset, int whence) {
+    Source& source = *static_cast<Source*>(data);
+    const std::int64_t base = whence == SEEK_SET   ? 0
+                              : whence == SEEK_CUR ? source.position
+                                                   : source.length;
+    if (offset < -base || offset > source.length - base) {
+        return ARCHIVE_FATAL;
+    }
+    source.position = base + offset;
+    return source.position;
+}
+
+la_int64_t SkipSource(archive*, void* data, la_int64_t request) {
+    Source& source = *static_cast<Source*>(data);
+    const std::int64_t count =
+        std::max<std::int64_t>(0, std::min<std::int64_t>(request, source.length - source.position));
+    source.position += count;
+    return count;
+}
+
+const char* FormatName(archive* a) {
+    switch (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) {
+    case ARCHIVE_FORMAT_ZIP:
+        return "zip";
+    case ARCHIVE_FORMAT_LHA:
+        return "LZH";
+    case ARCHIVE_FORMAT_7ZIP:
+        return "7z";
+    default:
+        return "gzip";
+    }
+}
+
+// libarchive converts a name the archive says is Unicode (a zip name flagged UTF-8, every 7z
+// name) into the current locale's character set, and the programs run in the C locale, ASCII,
+// which holds no other character: while it reads, the locale is a UTF-8 one, so such names
+// come as UTF-8, put back after each call. A name the archive says nothing of is copied as its
+// bytes, but an LZH name is taken through wide characters, so LZH names are read as code page
+// 932, the habit of the Japanese archivers that made them.
+class UnicodeNames {
+public:
+    UnicodeNames() {
+        const char* current = std::setlocale(LC_CTYPE, nullptr);
+        m_saved = current != nullptr ? current : "C";
+        for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+            if (std::setlocale(LC_CTYPE, name) != nullptr) {
+                break;
+            }
+        }
+    }
+    ~UnicodeNames() { std::setlocale(LC_CTYPE, m_saved.c_str()); }
+    UnicodeNames(const UnicodeNames&) = delete;
+    UnicodeNames& operator=(const UnicodeNames&) = delete;
+
+private:
+    std::string m_saved;
+};
+
+std::string ErrorOf(archive* a) {
+    const char* text = archive_error_string(a);
+    return text != nullptr ? text : "the archive is damaged";
+}
+
+} // namespace
+
+ArchiveReader::ArchiveReader()
+    : m_archive(nullptr), m_entries(0), m_headerPending(false), m_firstStatus(0),
+      m_firstEntry(nullptr), m_ended(true), m_format("") {}
+
+ArchiveReader::~ArchiveReader() {
+    Close();
+}
+
+void ArchiveReader::Close() {
+    if (m_archive != nullptr) {
+        archive_read_free(m_archive);
+        m_archive = nullptr;
+    }
+    if (m_source.file != nullptr) {
+        std::fclose(m_source.file);
+    }
+    m_source = Source();
+    m_ended = true;
+    m_format = "";
+}
+
+ArchiveKind ArchiveReader::OpenFile(const char* path) {
+    Close();
+    m_source.file = OpenImageFile(path);
+    if (m_source.file == nullptr) {
+        return ArchiveKind::Unreadable;
+    }
+    errno = 0;
+    m_source.length = GetImageFileLength(m_source.file);
+    if (m_source.length < 0) {
+        const int error = errno != 0 ? errno : EIO;
+        Close();
+        errno = error;
+        return ArchiveKind::Unreadable;
+    }
+    return Start();
+}
+
+ArchiveKind ArchiveReader::OpenMemory(const std::uint8_t* bytes, std::int64_t size) {
+    Close();
+    static const std::uint8_t kNothing = 0;
+    m_source.bytes = bytes != nullptr ? bytes : &kNothing;
+    m_source.length = size;
+    return Start();
+}
+
+ArchiveKind ArchiveReader::Start() {
+    const UnicodeNames names;
+    m_archive = archive_read_new();
+    if (m_archive == nullptr) {
+        Close();
+        errno = ENOMEM;
+        return ArchiveKind::Unreadable;
+    }
+    // zip (seekable, by its central directory, and streamed), LZH, 7z, and the raw reader for
+    // a gzip-compressed file: the only filter is gzip's, so that raw data with no filter is
+    // no archive at all.
+    archive_read_support_format_zip(m_archive);
+    archive_read_support_format_lha(m_archive);
+    archive_read_support_format_7zip(m_archive);
+    archive_read_support_format_raw(m_archive);
+    archive_read_support_filter_gzip(m_archive);
+    archive_read_set_format_option(m_archive, "lha", "hdrcharset", "CP932");
+    archive_read_set_read_callback(m_archive, ReadSource);
+    archive_read_set_seek_callback(m_archive, SeekSource);
+    archive_read_set_skip_callback(m_archive, SkipSource);
+    archive_read_set_callback_data(m_archive, &m_source);
+    if (archive_read_open1(m_archive) != ARCHIVE_OK) {
+        // No format bid at all: an empty file, say. The raw reader takes anything else.
+        Close();
+        return ArchiveKind::NotArchive;
+    }
+    archive_entry* entry = nullptr;
+    const int first = archive_read_next_header(m_archive, &entry);
+    const bool raw = archive_format(m_archive) == ARCHIVE_FORMAT_RAW;
+    if (first == ARCHIVE_FATAL && archive_format(m_archive) == 0) {
+        Close();
+        return ArchiveKind::NotArchive;
+    }
+    if (raw && archive_filter_code(m_archive, 0) != ARCHIVE_FILTER_GZIP) {
+        Close();
+        return ArchiveKind::NotArchive;
+    }
+    m_format = FormatName(m_archive);
+    m_entries = 0;
+    m_ended = false;
+    m_headerPending = true;
+    m_firstStatus = first;
+    m_firstEntry = entry;
+    return ArchiveKind::Archive;
+}
+
+MemberResult ArchiveReader::Say(MemberResult result, const std::string& error) {
+    m_error = error;
+    if (result == MemberResult::Failed) {
+        m_ended = true;
+    }
+    return result;
+}
+
+MemberResult ArchiveReader::ReadMember(ArchiveMember& member) {
+    const UnicodeNames names;
+    member.name.clear();
+    member.bytes.clear();
+    for (;;) {
+        if (m_ended) {
+            return MemberResult::End;
+        }
+        archive_entry* entry = m_firstEntry;
+        int status = m_firstStatus;
+        if (!m_headerPending) {
+            status = archive_read_next_header(m_archive, &entry);
+        }
+        m_headerPending = false;
+        if (status == ARCHIVE_EOF) {
+            m_ended = true;
+            return MemberResult::End;
+        }
+        if (status < ARCHIVE_WARN) {
+            return Say(MemberResult::Failed, ErrorOf(m_archive));
+        }
+        if (++m_entries > kMaxArchiveEntries) {
+            return Say(MemberResult::Failed,
+                       "more than " + std::to_string(kMaxArchiveEntries) + " entries");
+        }
+        if (archive_entry_filetype(entry) != AE_IFREG) {
+            continue;
+        }
+        // UTF-8, or the bytes of a zip name not flagged as UTF-8 (see UnicodeNames).
+        const char* name = archive_entry_pathname(entry);
+        member.name = name != nullptr ? name : "";
+        if (archive_entry_is_encrypted(entry)) {
+            return Say(MemberResult::Refused, "encrypted");
+        }
+        const std::string tooLarge =
+            "larger than " + std::to_string(kMaxMemberBytes >> 20) + " MiB";
+        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > kMaxMemberBytes) {
+            return Say(MemberResult::Refused, tooLarge);
+        }
+        if (archive_entry_size_is_set(entry)) {
+            member.bytes.reserve(static_cast<std::size_t>(archive_entry_size(entry)));
+        }
+        // One byte more than the limit tells a member past it.
+        constexpr auto kMost = static_cast<std::size_t>(kMaxMemberBytes) + 1;
+        std::size_t filled = 0;
+        for (;;) {
+            if (filled == member.bytes.size()) {
+                const std::size_t grown = std::max<std::size_t>(kBlockSize, 2 * filled);
+                member.bytes.resize(std::min(kMost, std::max(grown, member.bytes.capacity())));
+            }
+            const la_ssize_t count = archive_read_data(m_archive, member.bytes.data() + filled,
+                                                       member.bytes.size() - filled);
+            if (count < 0) {
+                member.bytes.clear();
+                return Say(MemberResult::Failed, ErrorOf(m_archive));
+            }
+            if (count == 0) {
+                break;
+            }
+            filled += static_cast<std::size_t>(count);
+            if (filled > static_cast<std::size_t>(kMaxMemberBytes)) {
+                member.bytes.clear();
+                member.bytes.shrink_to_fit();
+                return Say(MemberResult::Failed, tooLarge);
+            }
+        }
+        member.bytes.resize(filled);
+        return MemberResult::Member;
+    }
+}
+
+std::string MemberNameText(const std::string& name) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+    std::size_t at = 0;
+    while (at < name.size()) {
+        const std::size_t length = Utf8Length(bytes + at, name.size() - at);
+        if (length == 0) {
+            return ShiftJisToUtf8(bytes, name.size());
+        }
+        at += length;
+    }
+    return name;
+}
