@@ -3,6 +3,7 @@
 // (gzip). libarchive bids on each by its signature; only these readers are enabled.
 #include "ArchiveReader.h"
 
+#include "Escape.h"
 #include "ImageFile.h"
 #include "ShiftJis.h"
 #include "Utf8.h"
@@ -60,6 +61,18 @@ la_int64_t SkipSource(archive*, void* data, la_int64_t request) {
         std::max<std::int64_t>(0, std::min<std::int64_t>(request, source.length - source.position));
     source.position += count;
     return count;
+}
+
+// A failed open leaves no filter to ask: gzip's own signature (RFC 1952: 1F 8B, then 8 for
+// deflate, the one method), so that damaged gzip data is a damaged archive, not an image.
+bool StartsAsGzip(const Source& source) {
+    std::uint8_t start[3] = {};
+    if (source.bytes != nullptr) {
+        std::copy_n(source.bytes, std::min<std::int64_t>(source.length, 3), start);
+    } else if (ReadImageFileUpTo(source.file, 0, start, sizeof start) < 0) {
+        return false;
+    }
+    return start[0] == 0x1F && start[1] == 0x8B && start[2] == 0x08;
 }
 
 const char* FormatName(archive* a) {
@@ -174,28 +187,31 @@ ArchiveKind ArchiveReader::Start() {
     archive_read_set_seek_callback(m_archive, SeekSource);
     archive_read_set_skip_callback(m_archive, SkipSource);
     archive_read_set_callback_data(m_archive, &m_source);
-    if (archive_read_open1(m_archive) != ARCHIVE_OK) {
-        // No format bid at all: an empty file, say. The raw reader takes anything else.
-        Close();
-        return ArchiveKind::NotArchive;
-    }
+    // The open bids on the formats; it fails when gzip's filter took the data but cannot
+    // inflate enough of it for the formats' bids (damaged gzip data), or when no format bid
+    // at all (an empty file: the raw reader takes anything else).
     archive_entry* entry = nullptr;
-    const int first = archive_read_next_header(m_archive, &entry);
-    const bool raw = archive_format(m_archive) == ARCHIVE_FORMAT_RAW;
-    if (first == ARCHIVE_FATAL && archive_format(m_archive) == 0) {
+    const bool opened = archive_read_open1(m_archive) == ARCHIVE_OK;
+    const int first = opened ? archive_read_next_header(m_archive, &entry) : ARCHIVE_FATAL;
+    // The raw reader takes whatever no other format bid on: an archive only through gzip's
+    // filter. No format at all is a first header that failed, so damage of a zip, LZH or 7z, or
+    // of gzip's data.
+    const int format = archive_format(m_archive);
+    const bool gzip =
+        opened ? archive_filter_code(m_archive, 0) == ARCHIVE_FILTER_GZIP : StartsAsGzip(m_source);
+    if ((format == ARCHIVE_FORMAT_RAW || format == 0) && !gzip) {
         Close();
         return ArchiveKind::NotArchive;
     }
-    if (raw && archive_filter_code(m_archive, 0) != ARCHIVE_FILTER_GZIP) {
-        Close();
-        return ArchiveKind::NotArchive;
-    }
-    m_format = FormatName(m_archive);
+    m_format = opened ? FormatName(m_archive) : "gzip";
     m_entries = 0;
     m_ended = false;
     m_headerPending = true;
     m_firstStatus = first;
     m_firstEntry = entry;
+    if (!opened) {
+        m_error = ErrorOf(m_archive);
+    }
     return ArchiveKind::Archive;
 }
 
@@ -238,11 +254,12 @@ MemberResult ArchiveReader::ReadMember(ArchiveMember& member) {
         // UTF-8, or the bytes of a zip name not flagged as UTF-8 (see UnicodeNames).
         const char* name = archive_entry_pathname(entry);
         member.name = name != nullptr ? name : "";
+        const std::string named = "member " + QuotePath(MemberNameText(member.name));
         if (archive_entry_is_encrypted(entry)) {
-            return Say(MemberResult::Refused, "encrypted");
+            return Say(MemberResult::Refused, named + " is encrypted");
         }
         const std::string tooLarge =
-            "larger than " + std::to_string(kMaxMemberBytes >> 20) + " MiB";
+            named + " is larger than " + std::to_string(kMaxMemberBytes >> 20) + " MiB";
         if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > kMaxMemberBytes) {
             return Say(MemberResult::Refused, tooLarge);
         }
@@ -261,7 +278,7 @@ MemberResult ArchiveReader::ReadMember(ArchiveMember& member) {
                                                        member.bytes.size() - filled);
             if (count < 0) {
                 member.bytes.clear();
-                return Say(MemberResult::Failed, ErrorOf(m_archive));
+                return Say(MemberResult::Failed, named + ": " + ErrorOf(m_archive));
             }
             if (count == 0) {
                 break;

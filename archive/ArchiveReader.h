@@ -66,7 +66,8 @@ public:
     // The next member, a regular file's name and bytes (folders, links and the like are passed
     // over); see the class comment for the results.
     MemberResult ReadMember(ArchiveMember& member);
-    // Why the last open or read failed, in words.
+    // Why the last member was refused or the archive failed, in words: "member 'NAME' is
+    // encrypted", or libarchive's own account of the damage.
     const std::string& GetError() const { return m_error; }
 
     // Where libarchive's reads come from: a file read by positioned reads, or bytes in memory.
