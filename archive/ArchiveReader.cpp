@@ -3,6 +3,8 @@
 // (gzip). libarchive bids on each by its signature; only these readers are enabled.
 #include "ArchiveReader.h"
 
+#include "ArchiveName.h"
+
 #include "Escape.h"
 #include "ImageFile.h"
 #include "ShiftJis.h"
@@ -13,7 +15,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstring>
 
 namespace {
@@ -88,31 +89,6 @@ const char* FormatName(archive* a) {
     }
 }
 
-// libarchive converts a name the archive says is Unicode (a zip name flagged UTF-8, every 7z
-// name) into the current locale's character set, and the programs run in the C locale, ASCII,
-// which holds no other character: while it reads, the locale is a UTF-8 one, so such names
-// come as UTF-8, put back after each call. A name the archive says nothing of is copied as its
-// bytes, but an LZH name is taken through wide characters, so LZH names are read as code page
-// 932, the habit of the Japanese archivers that made them.
-class UnicodeNames {
-public:
-    UnicodeNames() {
-        const char* current = std::setlocale(LC_CTYPE, nullptr);
-        m_saved = current != nullptr ? current : "C";
-        for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
-            if (std::setlocale(LC_CTYPE, name) != nullptr) {
-                break;
-            }
-        }
-    }
-    ~UnicodeNames() { std::setlocale(LC_CTYPE, m_saved.c_str()); }
-    UnicodeNames(const UnicodeNames&) = delete;
-    UnicodeNames& operator=(const UnicodeNames&) = delete;
-
-private:
-    std::string m_saved;
-};
-
 std::string ErrorOf(archive* a) {
     const char* text = archive_error_string(a);
     return text != nullptr ? text : "the archive is damaged";
@@ -167,7 +143,7 @@ ArchiveKind ArchiveReader::OpenMemory(const std::uint8_t* bytes, std::int64_t si
 }
 
 ArchiveKind ArchiveReader::Start() {
-    const UnicodeNames names;
+    const NameLocale names;
     m_archive = archive_read_new();
     if (m_archive == nullptr) {
         Close();
@@ -224,7 +200,7 @@ MemberResult ArchiveReader::Say(MemberResult result, const std::string& error) {
 }
 
 MemberResult ArchiveReader::ReadMember(ArchiveMember& member) {
-    const UnicodeNames names;
+    const NameLocale names;
     member.name.clear();
     member.bytes.clear();
     for (;;) {
@@ -251,9 +227,7 @@ MemberResult ArchiveReader::ReadMember(ArchiveMember& member) {
         if (archive_entry_filetype(entry) != AE_IFREG) {
             continue;
         }
-        // UTF-8, or the bytes of a zip name not flagged as UTF-8 (see UnicodeNames).
-        const char* name = archive_entry_pathname(entry);
-        member.name = name != nullptr ? name : "";
+        member.name = EntryName(entry);
         const std::string named = "member " + QuotePath(MemberNameText(member.name));
         if (archive_entry_is_encrypted(entry)) {
             return Say(MemberResult::Refused, named + " is encrypted");

@@ -3,35 +3,46 @@
 # - Natively: the system's (Debian: libarchive-dev). A static build (D88CUT_STATIC, the default)
 #   links its static library and those of the codecs the enabled readers call (zip's AES and
 #   its deflate, xz, zstd and bzip2 methods, 7z's LZMA), so the programs stay self-contained.
-# - D88CUT_ARCHIVE_PREFIX: a prefix holding a static libarchive built with only the readers
-#   used and its codecs zlib and liblzma (cmake/build-libarchive.sh makes one from Debian's
-#   sources for a cross build, which Debian has no libarchive for).
+# - A cross build (MinGW-w64, the Linux targets of tests/cross.sh): Debian has no libarchive for
+#   it, so the configure builds one, static, with zlib and liblzma, from Debian's source
+#   packages into BUILD/libarchive (cmake/build-libarchive.sh, which keeps it until its inputs
+#   change).
+# - D88CUT_ARCHIVE_PREFIX: a prefix holding such a build, used as it is.
 set(D88CUT_ARCHIVE_PREFIX "" CACHE PATH "A prefix holding a static libarchive, liblzma and zlib")
+if(NOT D88CUT_ARCHIVE_PREFIX AND CMAKE_CROSSCOMPILING)
+    set(d88cut_archive_built ${CMAKE_BINARY_DIR}/libarchive)
+    execute_process(
+        COMMAND ${PROJECT_SOURCE_DIR}/cmake/build-libarchive.sh ${CMAKE_TOOLCHAIN_FILE}
+                ${d88cut_archive_built}
+        RESULT_VARIABLE d88cut_status)
+    if(NOT d88cut_status EQUAL 0)
+        message(FATAL_ERROR "libarchive could not be built for the cross build (above)")
+    endif()
+    set(d88cut_archive_prefix ${d88cut_archive_built})
+else()
+    set(d88cut_archive_prefix ${D88CUT_ARCHIVE_PREFIX})
+endif()
 
 # The Debian packages a native build takes libarchive and its codecs from: the one list, which
 # cmake/needs.sh installs.
 set(d88cut_archive_packages libarchive-dev nettle-dev liblzma-dev libzstd-dev libbz2-dev zlib1g-dev)
 
 add_library(d88cut::libarchive INTERFACE IMPORTED)
-if(D88CUT_ARCHIVE_PREFIX)
-    set(d88cut_archive_find PATHS ${D88CUT_ARCHIVE_PREFIX} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(d88cut_archive_prefix)
+    set(d88cut_archive_find PATHS ${d88cut_archive_prefix} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
     find_path(D88CUT_ARCHIVE_INCLUDE archive.h PATH_SUFFIXES include ${d88cut_archive_find})
     set(d88cut_archive_libraries)
     foreach(name archive lzma z)
         find_library(D88CUT_ARCHIVE_LIB_${name} NAMES lib${name}.a PATH_SUFFIXES lib
                      ${d88cut_archive_find})
         if(NOT D88CUT_ARCHIVE_LIB_${name})
-            message(FATAL_ERROR "${D88CUT_ARCHIVE_PREFIX} holds no lib${name}.a: "
+            message(FATAL_ERROR "${d88cut_archive_prefix} holds no lib${name}.a: "
                                 "cmake/build-libarchive.sh makes it")
         endif()
         list(APPEND d88cut_archive_libraries ${D88CUT_ARCHIVE_LIB_${name}})
     endforeach()
     # Its headers declare the functions for a static library (no dllimport on Windows).
     target_compile_definitions(d88cut::libarchive INTERFACE LIBARCHIVE_STATIC)
-    if(WIN32)
-        # libarchive's Windows code asks the system for its crypto provider and code pages.
-        list(APPEND d88cut_archive_libraries bcrypt)
-    endif()
 else()
     find_path(D88CUT_ARCHIVE_INCLUDE archive.h)
     if(D88CUT_STATIC AND NOT MSVC AND NOT APPLE)

@@ -4,6 +4,8 @@
 #include <archive_entry.h>
 #include <zlib.h>
 
+#include "Utf8.h"
+
 #include <clocale>
 #include <stdexcept>
 
@@ -43,13 +45,34 @@ std::uint16_t Crc16(const Bytes& bytes) {
     return crc;
 }
 
+// UTF-8 as wide characters: UTF-16 on Windows, UTF-32 elsewhere.
+std::wstring WideOf(const std::string& utf8) {
+    std::wstring wide;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    for (std::size_t at = 0; at < utf8.size();) {
+        const Utf8Sequence sequence = DecodeUtf8(p + at, utf8.size() - at);
+        const std::uint32_t point = sequence.length > 0 ? sequence.point : 0xFFFD;
+        at += sequence.length > 0 ? sequence.length : 1;
+        if (sizeof(wchar_t) == 2 && point > 0xFFFF) {
+            wide += static_cast<wchar_t>(0xD800 + ((point - 0x10000) >> 10));
+            wide += static_cast<wchar_t>(0xDC00 + ((point - 0x10000) & 0x3FF));
+        } else {
+            wide += static_cast<wchar_t>(point);
+        }
+    }
+    return wide;
+}
+
 } // namespace
 
 Bytes MakeArchive(ArchiveFormat format, const std::vector<ArchiveEntry>& entries, bool utf8Names) {
-    // The writer takes names in the locale's character set: UTF-8 ones in a UTF-8 locale, and
-    // other bytes unconverted in the C locale.
+    // The writer converts names through the locale's character set, which differs from system
+    // to system: a zip's names are written as their bytes and flagged below; a 7z's (UTF-16)
+    // are given as wide characters, which a POSIX libarchive takes through a UTF-8 locale.
+    const bool zip = format != ArchiveFormat::SevenZipLzma &&
+                     format != ArchiveFormat::SevenZipLzma2 && format != ArchiveFormat::Gzip;
     const std::string saved = std::setlocale(LC_CTYPE, nullptr);
-    std::setlocale(LC_CTYPE, utf8Names ? "C.UTF-8" : "C");
+    std::setlocale(LC_CTYPE, zip ? "C" : "C.UTF-8");
     Bytes out;
     archive* a = archive_write_new();
     switch (format) {
@@ -63,10 +86,6 @@ Bytes MakeArchive(ArchiveFormat format, const std::vector<ArchiveEntry>& entries
                                                                                     : "deflate"));
         if (format == ArchiveFormat::Zip64) {
             Check(a, archive_write_set_format_option(a, "zip", "zip64", "1"));
-        }
-        if (format == ArchiveFormat::ZipEncrypted) {
-            Check(a, archive_write_set_format_option(a, "zip", "encryption", "zipcrypt"));
-            Check(a, archive_write_set_passphrase(a, "secret"));
         }
         break;
     case ArchiveFormat::SevenZipLzma:
@@ -84,7 +103,12 @@ Bytes MakeArchive(ArchiveFormat format, const std::vector<ArchiveEntry>& entries
     Check(a, archive_write_open(a, &out, nullptr, Append, nullptr));
     for (const ArchiveEntry& entry : entries) {
         archive_entry* e = archive_entry_new();
-        archive_entry_copy_pathname(e, entry.name.c_str());
+        if (zip) {
+            archive_entry_copy_pathname(e, entry.name.c_str());
+        } else {
+            // 7z's names are UTF-16, which the writer makes of the name's wide characters.
+            archive_entry_copy_pathname_w(e, WideOf(entry.name).c_str());
+        }
         archive_entry_set_filetype(e, entry.folder ? AE_IFDIR : AE_IFREG);
         archive_entry_set_perm(e, entry.folder ? 0755 : 0644);
         archive_entry_set_size(e, static_cast<la_int64_t>(entry.bytes.size()));
@@ -99,6 +123,22 @@ Bytes MakeArchive(ArchiveFormat format, const std::vector<ArchiveEntry>& entries
     Check(a, archive_write_close(a));
     archive_write_free(a);
     std::setlocale(LC_CTYPE, saved.c_str());
+    // The flags of each local and central header: bit 0, encrypted (only the headers tell a
+    // reader so, and libarchive's writer encrypts only where it has a crypto library); bit 11,
+    // the name is UTF-8.
+    const std::uint8_t flags = format == ArchiveFormat::ZipEncrypted ? 0x01 : 0x00;
+    const std::uint8_t high = utf8Names ? 0x08 : 0x00;
+    for (std::size_t at = 0; zip && at + 10 <= out.size(); ++at) {
+        const bool local =
+            out[at] == 'P' && out[at + 1] == 'K' && out[at + 2] == 3 && out[at + 3] == 4;
+        const bool central =
+            out[at] == 'P' && out[at + 1] == 'K' && out[at + 2] == 1 && out[at + 3] == 2;
+        if (local || central) {
+            const std::size_t field = at + (local ? 6 : 8);
+            out[field] |= flags;
+            out[field + 1] |= high;
+        }
+    }
     return out;
 }
 

@@ -22,7 +22,7 @@ enum class ArchiveFormat {
     ZipStored,
     ZipDeflate,
     Zip64,        // deflate with zip64 extensions on every entry
-    ZipEncrypted, // traditional PKWARE encryption, passphrase "secret"
+    ZipEncrypted, // stored, every entry flagged as encrypted (PKWARE's traditional method)
     SevenZipLzma,
     SevenZipLzma2,
     Gzip, // the first entry's bytes, gzip-compressed
