@@ -5,8 +5,16 @@
 #include <algorithm>
 #include <cstring>
 
+void BlockReader::ResetMemory(const std::uint8_t* bytes, std::int64_t size) {
+    Reset(nullptr);
+    m_bytes = bytes;
+    m_size = size;
+}
+
 void BlockReader::Reset(std::FILE* file) {
     m_file = file;
+    m_bytes = nullptr;
+    m_size = 0;
     m_lastLength = 0;
     for (std::int64_t& number : m_blockNumbers) {
         number = -1;
@@ -17,7 +25,18 @@ bool BlockReader::ReadSlow(std::int64_t position, void* destination, std::int32_
     if (count == 0) {
         return true;
     }
-    if (m_file == nullptr || position < 0 || count < 0) {
+    if (position < 0 || count < 0) {
+        return false;
+    }
+    // Bytes in memory need no blocks: each read is a copy.
+    if (m_bytes != nullptr) {
+        if (position > m_size - count) {
+            return false;
+        }
+        std::memcpy(destination, m_bytes + position, static_cast<std::size_t>(count));
+        return true;
+    }
+    if (m_file == nullptr) {
         return false;
     }
     // A sector's data as large as a block is read straight into place: keeping it would only

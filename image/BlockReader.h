@@ -22,6 +22,8 @@ public:
 
     // Starts reading `file` (null: none) and forgets every block read before.
     void Reset(std::FILE* file);
+    // Starts reading `size` bytes in memory, which the caller keeps alive.
+    void ResetMemory(const std::uint8_t* bytes, std::int64_t size);
     // Copies `count` bytes at `position`; false unless all of them are in the file (a negative
     // position never is). A count of 0 is always read, and `destination` may then be null.
     bool Read(std::int64_t position, void* destination, std::int32_t count) {
@@ -41,6 +43,8 @@ private:
     std::int64_t m_lastStart = 0;
     std::int64_t m_lastLength = 0; // 0: no block read last
     std::FILE* m_file;
+    const std::uint8_t* m_bytes = nullptr;
+    std::int64_t m_size = 0;
     std::int64_t m_blockNumbers[kBlocks];      // -1: the slot holds nothing
     std::int32_t m_lengths[kBlocks];           // short at the end of the file
     std::uint8_t m_data[kBlocks * kBlockSize]; // slot k at k kBlockSize

@@ -19,6 +19,8 @@ void D88Image::Close() {
         std::fclose(m_file);
     }
     m_file = nullptr;
+    m_bytes = nullptr;
+    m_size = 0;
     m_blocks.Reset(nullptr);
     m_diskCount = 0;
     m_currentDisk = -1;
@@ -41,6 +43,29 @@ bool D88Image::Open(const char* path) {
         return false;
     }
     m_blocks.Reset(m_file);
+    IndexDisks();
+    return true;
+}
+
+bool D88Image::OpenMemory(const std::uint8_t* bytes, std::int64_t size) {
+    Close();
+    static const std::uint8_t kNoBytes = 0;
+    m_bytes = bytes != nullptr && size > 0 ? bytes : &kNoBytes;
+    m_size = size > 0 ? size : 0;
+    m_blocks.ResetMemory(m_bytes, m_size);
+    IndexDisks();
+    return true;
+}
+
+void D88Image::RestartBlocks() {
+    if (m_bytes != nullptr) {
+        m_blocks.ResetMemory(m_bytes, m_size);
+    } else {
+        m_blocks.Reset(m_file);
+    }
+}
+
+void D88Image::IndexDisks() {
     // Disk sizes are not checked against the file: the next header is simply looked for where
     // the previous size points. A size of 0 repeats the same disk up to the limit. A negative
     // size is damage and ends the index after its disk: it would lead back to earlier disks and
@@ -60,11 +85,10 @@ bool D88Image::Open(const char* path) {
         }
         offset += size;
     }
-    return true;
 }
 
 bool D88Image::SelectDisk(std::int32_t index) {
-    if (m_file == nullptr) {
+    if (!IsOpen()) {
         return false;
     }
     m_diskOffset = -1;
@@ -80,7 +104,7 @@ bool D88Image::SelectDisk(std::int32_t index) {
     // The header was complete when Open indexed it, but the file may have been cut short since;
     // a header that no longer reads in full selects nothing rather than half a disk. So the
     // blocks read before are read again.
-    m_blocks.Reset(m_file);
+    RestartBlocks();
     d88::DiskHeader header;
     if (!m_blocks.Read(m_diskOffsets[index], header.bytes, d88::kDiskHeaderSize)) {
         return false;

@@ -41,6 +41,9 @@ public:
     // directory, ESPIPE for a pipe, FIFO or terminal. With nullptr: closes.
     // On Windows `path` is UTF-8 (any name the system holds; see common/Utf16.h).
     bool Open(const char* path);
+    // Opens `size` bytes in memory as an image, indexed as a file is; borrows the bytes: the
+    // caller keeps them alive until the image is closed or opened again.
+    bool OpenMemory(const std::uint8_t* bytes, std::int64_t size);
     std::int32_t GetDiskCount() const { return m_diskCount; }
     // The open file's stream, nullptr when none is open: for telling whether another name leads
     // to this very file, and for a caller that reads what the reader passes over (d88info's
@@ -105,6 +108,9 @@ public:
 
 private:
     void Close();
+    bool IsOpen() const { return m_file != nullptr || m_bytes != nullptr; }
+    void IndexDisks();
+    void RestartBlocks();
     bool GetTrackStart(std::int32_t track, std::int64_t& start) const;
     // ID values run from 0 to 255.
     static constexpr std::int32_t kIdValues = 256;
@@ -118,6 +124,8 @@ private:
                           std::uint8_t* buffer, std::int32_t capacity);
 
     std::FILE* m_file;
+    const std::uint8_t* m_bytes = nullptr;
+    std::int64_t m_size = 0;
     std::int32_t m_currentDisk;
     std::int32_t m_diskCount;
     std::int32_t m_firstSector;

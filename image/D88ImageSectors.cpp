@@ -7,7 +7,7 @@
 #include <iterator>
 
 bool D88Image::GetTrackStart(std::int32_t track, std::int64_t& start) const {
-    if (m_file == nullptr || track < 0 || track >= d88::kTrackCount) {
+    if (!IsOpen() || track < 0 || track >= d88::kTrackCount) {
         return false;
     }
     if (!d88::IsTrackInDisk(m_trackOffsets[track], m_diskSize)) {
@@ -67,7 +67,7 @@ bool D88Image::FindSector(std::int32_t track, const d88::SectorId& wanted,
                           d88::SectorHeader& header, std::int64_t& dataPosition) {
     // Every lookup and every run reads the file afresh: a block kept from an earlier call holds
     // what the file held then, and the ID check of ReadFoundHeader would pass on it.
-    m_blocks.Reset(m_file);
+    RestartBlocks();
     std::int64_t first[kIdValues];
     WalkTrack(track, wanted.c, wanted.h, wanted.n, first);
     return ReadFoundHeader(first, wanted, header, dataPosition);
@@ -101,7 +101,7 @@ std::int32_t D88Image::ReadSectors(std::int32_t track, std::int32_t c, std::int3
         return 0;
     }
     const std::int32_t sectorSize = d88::NominalSectorSize(n);
-    m_blocks.Reset(m_file); // afresh, as FindSector
+    RestartBlocks(); // afresh, as FindSector
     // The run's sectors in one track are found by one walk of it.
     std::int64_t first[kIdValues];
     std::int32_t walked = -1;
