@@ -29,6 +29,11 @@ bool JoinArchiveImages(ArchiveReader& archive, std::vector<std::uint8_t>& joined
                     std::to_string(kMaxMemberBytes >> 20) + " MiB";
             return false;
         }
-        joined.insert(joined.end(), member.bytes.begin(), member.bytes.end());
+        // The first image is taken over, not copied: a set in one member costs its size once.
+        if (joined.empty()) {
+            joined.swap(member.bytes);
+        } else {
+            joined.insert(joined.end(), member.bytes.begin(), member.bytes.end());
+        }
     }
 }

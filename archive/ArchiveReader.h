@@ -60,6 +60,9 @@ public:
     ArchiveKind OpenMemory(const std::uint8_t* bytes, std::int64_t size);
     void Close();
 
+    // The open archive's file (nullptr for bytes in memory): for telling whether another name
+    // leads to it.
+    std::FILE* GetFile() const { return m_source.file; }
     // "zip", "LZH", "7z" or "gzip": the open archive's format, for reports.
     const char* GetFormatName() const { return m_format; }
 

@@ -10,16 +10,30 @@
 #include <cstdio>
 #include <string>
 
+namespace {
+
+// A script reading a line that names the image in a pipe gets the path's own bytes back,
+// whatever its character set; a person at a terminal gets it readable.
+std::string ShownPath(const Output& err, const char* path) {
+    return err.IsConsole() ? QuotePath(path) : EscapeText(path, TextKind::Bytes);
+}
+
+} // namespace
+
 void SayWhyOpenFailed(const char* path, int error) {
     Output& err = StandardError();
-    // A script reading the line below in a pipe gets the path's own bytes back, whatever its
-    // character set; a person at a terminal gets it readable.
-    const std::string shown = err.IsConsole() ? QuotePath(path) : EscapeText(path, TextKind::Bytes);
+    const std::string shown = ShownPath(err, path);
     if (error == ESPIPE) {
         err.Printf(kCannotPositionFormat, shown.c_str(), Reason(error));
     } else if (err.IsConsole()) {
         err.Printf(kCannotOpenFormat, shown.c_str(), Reason(error));
     }
+}
+
+void SayArchiveUnreadable(const char* path, const char* reason) {
+    Output& err = StandardError();
+    // The reason names a member as the system's text, escaped already.
+    err.Printf(kCannotReadArchiveFormat, ShownPath(err, path).c_str(), reason);
 }
 
 namespace {
