@@ -3,7 +3,9 @@
 
 #include "ImageFile.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 D88Image::D88Image()
     : m_file(nullptr), m_currentDisk(-1), m_diskCount(0), m_firstSector(1), m_lastSector(16),
@@ -55,6 +57,26 @@ bool D88Image::OpenMemory(const std::uint8_t* bytes, std::int64_t size) {
     m_blocks.ResetMemory(m_bytes, m_size);
     IndexDisks();
     return true;
+}
+
+std::int64_t D88Image::GetLength() const {
+    if (m_bytes != nullptr) {
+        return m_size;
+    }
+    return m_file != nullptr ? GetImageFileLength(m_file) : 0;
+}
+
+std::int64_t D88Image::ReadAt(std::int64_t position, void* buffer, std::size_t size) const {
+    if (m_bytes != nullptr) {
+        if (position < 0) {
+            return -1;
+        }
+        const std::int64_t count = std::max<std::int64_t>(
+            0, std::min<std::int64_t>(static_cast<std::int64_t>(size), m_size - position));
+        std::memcpy(buffer, m_bytes + position, static_cast<std::size_t>(count));
+        return count;
+    }
+    return m_file != nullptr ? ReadImageFileUpTo(m_file, position, buffer, size) : -1;
 }
 
 void D88Image::RestartBlocks() {

@@ -44,6 +44,14 @@ public:
     // Opens `size` bytes in memory as an image, indexed as a file is; borrows the bytes: the
     // caller keeps them alive until the image is closed or opened again.
     bool OpenMemory(const std::uint8_t* bytes, std::int64_t size);
+    // The open image's length, where its reads end (GetImageFileLength for a file); -1 when a
+    // read fails; 0 when none is open.
+    std::int64_t GetLength() const;
+    // Up to `size` bytes at `position` of the open image, past the reader's blocks: for a
+    // caller that reads what the reader passes over (d88info's check, the format's tests of
+    // the first header), from the one source the reader reads. The count read, short only at
+    // the end, or -1 on a read error or when none is open.
+    std::int64_t ReadAt(std::int64_t position, void* buffer, std::size_t size) const;
     std::int32_t GetDiskCount() const { return m_diskCount; }
     // The open file's stream, nullptr when none is open: for telling whether another name leads
     // to this very file, and for a caller that reads what the reader passes over (d88info's

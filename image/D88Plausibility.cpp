@@ -184,10 +184,11 @@ const char* HeaderTestKey(HeaderTest test) {
     return "write-protect";
 }
 
-bool JudgeImageFile(std::FILE* file, HeaderPlausibility& judged) {
-    const std::int64_t length = GetImageFileLength(file);
+bool JudgeImage(const D88Image& image, HeaderPlausibility& judged) {
+    const std::int64_t length = image.GetLength();
     DiskHeader header;
-    if (length < kDiskHeaderSize || !ReadImageFileAt(file, 0, header.bytes, sizeof header.bytes)) {
+    if (length < kDiskHeaderSize ||
+        image.ReadAt(0, header.bytes, sizeof header.bytes) != kDiskHeaderSize) {
         return false;
     }
     judged = JudgeFirstDiskHeader(header.bytes, length);

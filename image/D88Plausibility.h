@@ -6,6 +6,7 @@
 #pragma once
 
 #include "D88Format.h"
+#include "D88Image.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -64,10 +65,10 @@ HeaderPlausibility JudgeFirstDiskHeader(const std::uint8_t* header, std::int64_t
 void DescribeFailure(const HeaderPlausibility& judged, HeaderTest test, char* text,
                      std::size_t size);
 
-// Reads the first disk header of `file` (opened with OpenImageFile) and puts it to the tests.
+// Reads the first disk header of the open `image` (ReadAt) and puts it to the tests.
 // False, with `judged` untouched, when the file is too short to hold a header, which is not
 // judged: such a file holds no disk, and its report says so.
-bool JudgeImageFile(std::FILE* file, HeaderPlausibility& judged);
+bool JudgeImage(const D88Image& image, HeaderPlausibility& judged);
 
 // The short name of a test, a stable identifier such as "disk-size".
 const char* HeaderTestKey(HeaderTest test);

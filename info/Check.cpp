@@ -27,7 +27,7 @@ constexpr std::int32_t kMaxCheckedSectors = d88::kMaxTrackHeaders;
 // read again), so a check reads an image of up to that size once at most.
 class KeptBlocks {
 public:
-    KeptBlocks(std::FILE* file, std::int64_t length) : m_file(file), m_length(length) {}
+    KeptBlocks(const D88Image& image, std::int64_t length) : m_image(image), m_length(length) {}
 
     // False unless all `size` bytes at `position` are in the file.
     bool Read(std::int64_t position, void* buffer, std::size_t size) {
@@ -64,13 +64,13 @@ private:
             m_blocks.clear();
         }
         std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[kBlockSize]());
-        if (ReadImageFileUpTo(m_file, number * kBlockSize, block.get(), kBlockSize) < 0) {
+        if (m_image.ReadAt(number * kBlockSize, block.get(), kBlockSize) < 0) {
             return nullptr;
         }
         return m_blocks.emplace(number, std::move(block)).first->second.get();
     }
 
-    std::FILE* m_file;
+    const D88Image& m_image;
     std::int64_t m_length;
     std::unordered_map<std::int64_t, std::unique_ptr<std::uint8_t[]>> m_blocks;
 };
@@ -98,7 +98,8 @@ struct TrackWalk {
 
 class Checker {
 public:
-    Checker(std::FILE* file, std::int64_t length) : m_blocks(file, length), m_length(length) {}
+    Checker(const D88Image& image, std::int64_t length)
+        : m_blocks(image, length), m_length(length) {}
 
     void CheckDisk(std::int32_t disk, std::int64_t offset);
     // `next`: where the last disk's size says the next one starts; `broken`: some disk's size
@@ -446,10 +447,10 @@ void Checker::CheckChainEnd(std::int32_t diskCount, std::int64_t next, bool brok
 
 } // namespace
 
-std::vector<Implausibility> WhyNotD88(std::FILE* file) {
+std::vector<Implausibility> WhyNotD88(const D88Image& image) {
     d88::HeaderPlausibility judged{};
-    if (!d88::JudgeImageFile(file, judged)) {
-        const std::int64_t length = GetImageFileLength(file);
+    if (!d88::JudgeImage(image, judged)) {
+        const std::int64_t length = image.GetLength();
         if (length < 0 || length >= d88::kDiskHeaderSize) {
             return {}; // a read that failed is no verdict on the file
         }
@@ -487,10 +488,9 @@ std::string NotD88Text(const std::vector<Implausibility>& reasons) {
     return text;
 }
 
-CheckResult CheckImage(D88Image& image, std::FILE* file,
-                       const std::vector<Implausibility>& notD88) {
-    const std::int64_t length = GetImageFileLength(file);
-    Checker checker(file, length);
+CheckResult CheckImage(D88Image& image, const std::vector<Implausibility>& notD88) {
+    const std::int64_t length = image.GetLength();
+    Checker checker(image, length);
     if (!notD88.empty() && image.GetDiskCount() > 0) {
         // First, since it says how to read all the rest: findings about bytes that were never
         // a disk image. A file with no disk header has its own finding below.

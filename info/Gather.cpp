@@ -296,7 +296,7 @@ std::vector<TrackIds> GatherTracks(D88Image& image, std::int32_t disk, ListedRec
 ImageReport GatherReport(D88Image& image, const std::string& path, bool tracks, bool check) {
     ImageReport report;
     report.path = path;
-    report.notD88 = WhyNotD88(image.GetFile());
+    report.notD88 = WhyNotD88(image);
     report.diskCount = image.GetDiskCount();
     report.tracksListed = tracks;
     report.checked = check;
@@ -341,7 +341,7 @@ ImageReport GatherReport(D88Image& image, const std::string& path, bool tracks, 
         report.disks.push_back(std::move(disk));
     }
     if (check) {
-        report.check = CheckImage(image, image.GetFile(), report.notD88);
+        report.check = CheckImage(image, report.notD88);
         AddUncutFiles(report, report.check);
     }
     return report;

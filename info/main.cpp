@@ -262,7 +262,7 @@ bool OpenImage(const char* path, const Options& options, Tally& tally) {
         return false;
     }
     errno = 0;
-    if (GetImageFileLength(g_reader.GetFile()) < 0) {
+    if (g_reader.GetLength() < 0) {
         const int error = errno != 0 ? errno : EIO;
         g_reader.Open(nullptr);
         SayCannot("read", PathForReport(path), Reason(error), options, tally);

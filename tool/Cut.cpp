@@ -58,7 +58,7 @@ int CutDiskSet(const char* path) {
         }
     }
     if (!walk.recognised) {
-        SayNoSetDisk(path, g_image.GetFile());
+        SayNoSetDisk(path, g_image);
     }
     SayFilesWritten(walk.written, walk.tried);
     return 0;

@@ -42,15 +42,15 @@ namespace {
 // words for a person; nullptr when it does not. A raw sector dump or an archive given by mistake
 // is the usual case: its first disk header fails the format's tests (d88info lists them). Read
 // from the file the walk read, whatever its path names by now.
-const char* WhyNoSetDisk(std::FILE* image) {
+const char* WhyNoSetDisk(const D88Image& image) {
     d88::HeaderPlausibility judged{};
-    const bool notD88 = image != nullptr && d88::JudgeImageFile(image, judged) && !judged.IsD88();
+    const bool notD88 = d88::JudgeImage(image, judged) && !judged.IsD88();
     return notD88 ? "not a D88 image" : nullptr;
 }
 
 } // namespace
 
-void SayNoSetDisk(const char* path, std::FILE* image) {
+void SayNoSetDisk(const char* path, const D88Image& image) {
     Output& err = StandardError();
     if (!err.IsConsole()) {
         return;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "D88Image.h"
 #include "TempFile.h"
 
 #include <cstddef>
@@ -27,7 +28,7 @@ void SayArchiveUnreadable(const char* path, const char* reason);
 
 // At a terminal, after a walk of the image at `path` that recognised no disk of the set: so,
 // and where to learn more. A pipe or a file gets nothing.
-void SayNoSetDisk(const char* path, std::FILE* image);
+void SayNoSetDisk(const char* path, const D88Image& image);
 
 // Ends the report that the file `name` of Disk A was not written, `report` (the line without its
 // end, which every stream gets): at a terminal the line goes on to say that an earlier file of
