@@ -1,5 +1,6 @@
 #include "JsonReport.h"
 
+#include "ArchiveReader.h"
 #include "Check.h"
 #include "D88Format.h"
 #include "D88Plausibility.h"
@@ -255,6 +256,25 @@ void WriteJsonReport(const ImageReport& report, bool oneLine, Output& out) {
     json.Member("d88info_version", D88CUT_VERSION);
     // The path as given; JsonWriter keeps it valid UTF-8.
     json.Member("image", report.path);
+    // An image from an archive: the archive's path and the member's name apart, the name as
+    // text and, where it is not valid UTF-8, as its bytes.
+    json.Key("archive");
+    if (!report.archived) {
+        json.Null();
+    } else {
+        json.BeginObject();
+        json.Member("path", report.source.archivePath);
+        json.Key("member");
+        json.BeginObject();
+        json.Member("text", MemberNameText(report.source.memberName));
+        if (MemberNameText(report.source.memberName) == report.source.memberName) {
+            json.NullMember("hex");
+        } else {
+            json.Member("hex", Hex(report.source.memberName));
+        }
+        json.EndObject();
+        json.EndObject();
+    }
     json.Key("not_a_d88_image");
     if (report.notD88.empty()) {
         json.Null();

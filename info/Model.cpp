@@ -1,5 +1,8 @@
 #include "Model.h"
 
+#include "ArchiveReader.h"
+#include "Escape.h"
+
 #include <cstdio>
 
 const char* StatusName(std::int32_t status) {
@@ -41,4 +44,15 @@ std::string FlagText(const SectorFlag& flag) {
         add(number);
     }
     return text;
+}
+
+std::string ArchivedImageName(const std::string& archivePath, const std::string& memberName) {
+    std::string member;
+    for (const char ch : MemberNameText(memberName)) {
+        if (ch == '[' || ch == ']' || ch == '\\') {
+            member += '\\';
+        }
+        member += ch;
+    }
+    return archivePath + "[" + EscapeText(member, TextKind::System) + "]";
 }

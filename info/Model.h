@@ -110,8 +110,17 @@ struct Implausibility {
     std::string text; // what that test saw, in a few words
 };
 
+// Where an image read from an archive came from.
+struct ArchiveSource {
+    std::string archivePath; // the archive's path as given
+    std::string memberName;  // the member's name as the archive stores it (ArchiveMember)
+};
+
 struct ImageReport {
+    // The image's path as given; for a member of an archive, ArchivedImageName's form.
     std::string path;
+    bool archived = false;
+    ArchiveSource source; // with archived
     // Why the file is not a D88 image, strongest first; empty when its first disk header is
     // plausible as one. A file too short for one disk header is not one either.
     std::vector<Implausibility> notD88;
@@ -121,6 +130,13 @@ struct ImageReport {
     bool checked;
     CheckResult check;
 };
+
+// How every report names an image read from an archive: the archive's path, then the member's
+// name between brackets, as shown (UTF-8, or decoded from code page 932: MemberNameText), with
+// each `[`, `]` and `\` in it after a backslash and the escaping of text from outside
+// (EscapeText): `set.zip[disks/diskA.d88]`. Read from its end, the last unescaped `[` begins
+// the member, whatever the archive's path holds.
+std::string ArchivedImageName(const std::string& archivePath, const std::string& memberName);
 
 // "data CRC error" and the other status codes D88 writers take from the PC-98 BIOS, or nullptr
 // for a code without a name.

@@ -2,6 +2,7 @@
 // their structure; as text, as JSON or one line an image. The run in its order: the command line
 // is parsed, then each image is opened, gathered and rendered in turn, and the worst image's
 // status is the run's.
+#include "ArchiveReader.h"
 #include "Arguments.h"
 #include "D88Image.h"
 #include "Escape.h"
@@ -113,6 +114,7 @@ constexpr Flag kFlags[] = {
 // What the run has met so far, for its status and the summary's count line.
 struct Tally {
     int status = 0;
+    bool archives = false; // an archive was met: its members are images of their own
     std::int32_t images = 0;
     std::int32_t unopened = 0;
     std::int32_t notD88 = 0;
@@ -281,27 +283,89 @@ void Render(const ImageReport& report, const Options& options, bool several, Out
     }
 }
 
-// One image, from its open to its report. A report may need more memory than the system grants
-// (--tracks on an image of 64 disks of 164 tracks of 256 records takes some 60 MB, more than
-// `ulimit -v 50000` allows): that image is said to be too large, and the run goes on.
-void ReportImage(const char* path, const Options& options, bool several, Tally& tally) {
-    ++tally.images;
-    if (!OpenImage(path, options, tally)) {
-        return;
-    }
+// Gathers and renders the report on the image open in g_reader, named `name`, and closes it.
+// A report may need more memory than the system grants (--tracks on an image of 64 disks of
+// 164 tracks of 256 records takes some 60 MB, more than `ulimit -v 50000` allows): that image
+// is said to be too large, and the run goes on.
+void ReportOpenImage(const std::string& name, const ArchiveSource* source, const Options& options,
+                     bool several, Tally& tally) {
     try {
-        const ImageReport report =
-            GatherReport(g_reader, PathForReport(path), options.tracks, options.check);
+        ImageReport report = GatherReport(g_reader, name, options.tracks, options.check);
         g_reader.Open(nullptr);
+        if (source != nullptr) {
+            report.archived = true;
+            report.source = *source;
+        }
         Render(report, options, several, StandardOutput());
         CountImage(report, tally);
     } catch (const std::bad_alloc&) {
         g_reader.Open(nullptr);
         StandardOutput().Flush();
         StandardError().Printf("d88info: cannot report on %s: out of memory\n",
-                               QuotePath(PathForReport(path)).c_str());
+                               QuotePath(name).c_str());
         tally.status = kStatusTrouble;
     }
+}
+
+// A member that is itself an archive is reported as such and not opened: one level only, so
+// that a crafted nest costs no more than one archive.
+ImageReport NestedArchiveReport(const std::string& name, const char* format) {
+    ImageReport report{};
+    report.path = name;
+    report.notD88.push_back(
+        Implausibility{"archive", std::string("a ") + format + " archive, not opened"});
+    return report;
+}
+
+// Every member of the archive open in `archive`, each an image of its own, named with the
+// archive's path (ArchivedImageName). A member that cannot be read is said and the next one
+// follows; damage ends the archive.
+void ReportArchive(const std::string& path, ArchiveReader& archive, const Options& options,
+                   Tally& tally) {
+    tally.archives = true;
+    ArchiveMember member;
+    for (;;) {
+        const MemberResult result = archive.ReadMember(member);
+        if (result == MemberResult::End) {
+            return;
+        }
+        ++tally.images;
+        if (result != MemberResult::Member) {
+            SayCannot("read", path, archive.GetError().c_str(), options, tally);
+            if (result == MemberResult::Failed) {
+                return;
+            }
+            continue;
+        }
+        const ArchiveSource source{path, member.name};
+        const std::string name = ArchivedImageName(path, member.name);
+        ArchiveReader nested;
+        const auto size = static_cast<std::int64_t>(member.bytes.size());
+        if (nested.OpenMemory(member.bytes.data(), size) == ArchiveKind::Archive) {
+            ImageReport report = NestedArchiveReport(name, nested.GetFormatName());
+            report.archived = true;
+            report.source = source;
+            Render(report, options, true, StandardOutput());
+            CountImage(report, tally);
+            continue;
+        }
+        g_reader.OpenMemory(member.bytes.data(), size);
+        ReportOpenImage(name, &source, options, true, tally);
+    }
+}
+
+// One image, from its open to its report, or every member of an archive.
+void ReportImage(const char* path, const Options& options, bool several, Tally& tally) {
+    ArchiveReader archive;
+    if (archive.OpenFile(path) == ArchiveKind::Archive) {
+        ReportArchive(PathForReport(path), archive, options, tally);
+        return;
+    }
+    ++tally.images;
+    if (!OpenImage(path, options, tally)) {
+        return;
+    }
+    ReportOpenImage(PathForReport(path), nullptr, options, several, tally);
 }
 
 // "cannot open" for a folder that cannot be listed, with the system's reason.
@@ -390,7 +454,7 @@ int Run(int argc, char** argv) {
     for (const char* image : options.images) {
         ReportPath(image, options, several, tally, true);
     }
-    if (options.summary && several) {
+    if (options.summary && (several || tally.archives)) {
         WriteCountLine(tally, options, StandardOutput());
     }
     return Finish(tally.status);
