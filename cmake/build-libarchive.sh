@@ -47,7 +47,13 @@ fail() {
     exit 1
 }
 
-# zlib: its static library alone.
+# zlib: its static library alone. Its CMakeLists.txt names the Windows DLL's resource file for
+# every system but MinGW, which Debian's source (dfsg) leaves out: an empty one stands in, for
+# the shared library that is not built.
+mkdir -p "$work/zlib-source"
+cp -r "$zlib/." "$work/zlib-source/"
+mkdir -p "$work/zlib-source/win32" && touch "$work/zlib-source/win32/zlib1.rc"
+zlib=$work/zlib-source
 configure zlib "$zlib" || fail
 cmake --build "$work/zlib" -j "$jobs" --target zlibstatic >>"$log" 2>&1 || fail
 cp "$work/zlib"/libz*.a "$prefix/lib/libz.a" 2>/dev/null || cp "$work/zlib"/libzlibstatic.a "$prefix/lib/libz.a"
@@ -76,6 +82,6 @@ cp "$libarchive/libarchive/archive.h" "$libarchive/libarchive/archive_entry.h" "
 mkdir -p "$prefix/licences"
 cp "$libarchive/COPYING" "$prefix/licences/libarchive.txt"
 cp "$xz/COPYING" "$prefix/licences/xz.txt"
-sed -n '/Copyright notice/,/^$/p;/(C) 1995/,/madler/p' "$zlib/README" >"$prefix/licences/zlib.txt"
+sed -n '/(C) 1995/,/madler/p' "$zlib/README" >"$prefix/licences/zlib.txt"
 rm -rf "$work"
 echo "$stamp" >"$prefix/stamp"
