@@ -39,6 +39,8 @@ zip=build-win/d88cut-$version-win64.zip
 build/d88-sample-set "$scratch/set.d88"
 mkdir "$scratch/expected"
 (cd "$scratch/expected" && "$root/build/d88cut" ../set.d88 >stdout)
+# The set zipped, and in an LZH whose member's name is Shift_JIS.
+python3 tests/make_archives.py "$scratch/set.d88" "$scratch"
 
 # The programs are hardened: static position-independent executables (type DYN, no program
 # interpreter, nothing needed), their relocations read-only from the start (GNU_RELRO, BIND_NOW).
@@ -67,6 +69,17 @@ check_commands() {
     for file in DRIVER MUS00 MUS01 MUS02 stdout; do
         cmp "$scratch/expected/$file" "$cut/$file"
     done
+    # Archives too, with no libarchive on the system: the programs carry it. (An LZH member's
+    # name is read as code page 932.)
+    mkdir "$cut/zipped" "$cut/lzh"
+    (cd "$cut/zipped" && "$bin/d88cut" ../../set.zip >stdout)
+    (cd "$cut/lzh" && "$bin/d88cut" "$root/tests/data/archives/set-lh5.lzh" >stdout)
+    for file in DRIVER MUS00 MUS01 MUS02 stdout; do
+        cmp "$scratch/expected/$file" "$cut/zipped/$file"
+        cmp "$scratch/expected/$file" "$cut/lzh/$file"
+    done
+    [ "$("$bin/d88info" -s "$scratch/sjis.lzh")" = "$scratch/sjis.lzh[セット.d88]: D88 image, 3 disks: Disk A (disk 0), Disk B (disk 1), Disk C (disk 2); Disk A cut in full" ] ||
+        fail "$name: d88info names an LZH member as $("$bin/d88info" -s "$scratch/sjis.lzh")"
     local shown
     # The plain version: a release's programs do not name the commit they were built from.
     shown=$("$bin/d88cut" --version)

@@ -145,36 +145,12 @@ same_bytes "d88info.exe's JSON" "$scratch/expected-info.json" "$scratch/win-info
 
 echo "== archives: d88cut.exe and d88info.exe read them as the Linux build does"
 # The set zipped, split into one member a disk, in 7z, LZH (-lh5-, and -lh0- with a Shift_JIS
-# name) and gzip; d88cut.exe must cut the Linux build's files from each, d88info.exe -s name
+# name: tests/make_archives.py) and gzip; d88cut.exe must cut the Linux build's files from
+# each, d88info.exe -s name
 # every member as the Linux build does.
 mkdir "$scratch/archives"
-(cd "$scratch/archives" && python3 - "$scratch/set.d88" <<'PYTHON'
-import gzip, struct, sys, zipfile
-data = open(sys.argv[1], "rb").read()
-disks, at = [], 0
-while at < len(data):
-    size = struct.unpack_from("<I", data, at + 0x1C)[0]
-    disks.append(data[at:at + size])
-    at += size
-with zipfile.ZipFile("set.zip", "w", zipfile.ZIP_DEFLATED) as z:
-    z.writestr("readme.txt", b"the set\n")
-    z.writestr("set.d88", data)
-with zipfile.ZipFile("split.zip", "w", zipfile.ZIP_DEFLATED) as z:
-    for letter, disk in zip("ABC", disks):
-        z.writestr("disk%s.d88" % letter, disk)
-open("set.d88.gz", "wb").write(gzip.compress(data))
-def crc16(d):
-    c = 0
-    for b in d:
-        c ^= b
-        for _ in range(8):
-            c = (c >> 1) ^ 0xA001 if c & 1 else c >> 1
-    return c
-name = "セット.d88".encode("cp932")
-h = b"-lh0-" + struct.pack("<IIHHBB", len(data), len(data), 0, 0, 0x20, 0) + bytes([len(name)]) + name + struct.pack("<H", crc16(data))
-open("sjis.lzh", "wb").write(bytes([len(h), sum(h) & 0xFF]) + h + data + b"\0")
-PYTHON
-    cp "$root/tests/data/archives/set-lh5.lzh" set.lzh
+python3 tests/make_archives.py "$scratch/set.d88" "$scratch/archives"
+(cd "$scratch/archives" && cp "$root/tests/data/archives/set-lh5.lzh" set.lzh &&
     bsdtar --format 7zip -cf set.7z -C .. set.d88)
 for archive in set.zip split.zip set.7z set.lzh sjis.lzh set.d88.gz; do
     dir=$scratch/archives/cut-${archive//./-}
