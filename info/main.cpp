@@ -64,6 +64,7 @@ constexpr char kHelp[] =
     "what d88cut does with it (Disk A, B or C of the set, no signature, or where its walk\n"
     "ends), with every sector it reads whose header reports an error, a deleted mark or an odd\n"
     "size. With several images (or -r) every line after an image's first begins with its path.\n"
+    "Each member of a zip, LZH, 7z or gzip file is an image of its own, ARCHIVE[MEMBER].\n"
     "  -s, --summary    one line an image: what it is, its disks of the set, whether d88cut\n"
     "                   cuts all of Disk A; then a count line when there are several\n"
     "  -r, --recursive  read every file in the folders given and in their folders, sorted by\n"

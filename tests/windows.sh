@@ -146,8 +146,7 @@ same_bytes "d88info.exe's JSON" "$scratch/expected-info.json" "$scratch/win-info
 echo "== archives: d88cut.exe and d88info.exe read them as the Linux build does"
 # The set zipped, split into one member a disk, in 7z, LZH (-lh5-, and -lh0- with a Shift_JIS
 # name: tests/make_archives.py) and gzip; d88cut.exe must cut the Linux build's files from
-# each, d88info.exe -s name
-# every member as the Linux build does.
+# each, d88info.exe -s name every member as the Linux build does.
 mkdir "$scratch/archives"
 python3 tests/make_archives.py "$scratch/set.d88" "$scratch/archives"
 (cd "$scratch/archives" && cp "$root/tests/data/archives/set-lh5.lzh" set.lzh &&
