@@ -131,7 +131,7 @@ ArchiveKind ArchiveReader::OpenFile(const char* path) {
         errno = error;
         return ArchiveKind::Unreadable;
     }
-    return Start();
+    return Start(false);
 }
 
 ArchiveKind ArchiveReader::OpenMemory(const std::uint8_t* bytes, std::int64_t size) {
@@ -139,10 +139,10 @@ ArchiveKind ArchiveReader::OpenMemory(const std::uint8_t* bytes, std::int64_t si
     static const std::uint8_t kNothing = 0;
     m_source.bytes = bytes != nullptr ? bytes : &kNothing;
     m_source.length = size;
-    return Start();
+    return Start(false);
 }
 
-ArchiveKind ArchiveReader::Start() {
+ArchiveKind ArchiveReader::Start(bool lzhNames) {
     const NameLocale names;
     m_archive = archive_read_new();
     if (m_archive == nullptr) {
@@ -158,7 +158,9 @@ ArchiveKind ArchiveReader::Start() {
     archive_read_support_format_7zip(m_archive);
     archive_read_support_format_raw(m_archive);
     archive_read_support_filter_gzip(m_archive);
-    archive_read_set_format_option(m_archive, "lha", "hdrcharset", "CP932");
+    if (lzhNames) {
+        archive_read_set_format_option(m_archive, "lha", "hdrcharset", "CP932");
+    }
     archive_read_set_read_callback(m_archive, ReadSource);
     archive_read_set_seek_callback(m_archive, SeekSource);
     archive_read_set_skip_callback(m_archive, SkipSource);
@@ -178,6 +180,14 @@ ArchiveKind ArchiveReader::Start() {
     if ((format == ARCHIVE_FORMAT_RAW || format == 0) && !gzip) {
         Close();
         return ArchiveKind::NotArchive;
+    }
+    // An LZH archive's names are code page 932 (see ArchiveName.h), a conversion libarchive
+    // makes ready (iconv's) as soon as it is told: only for an LZH, read again from its start.
+    if ((format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_LHA && !lzhNames) {
+        archive_read_free(m_archive);
+        m_archive = nullptr;
+        m_source.position = 0;
+        return Start(true);
     }
     m_format = opened ? FormatName(m_archive) : "gzip";
     m_entries = 0;
@@ -240,16 +250,18 @@ MemberResult ArchiveReader::ReadMember(ArchiveMember& member) {
         if (archive_entry_size_is_set(entry)) {
             member.bytes.reserve(static_cast<std::size_t>(archive_entry_size(entry)));
         }
-        // One byte more than the limit tells a member past it.
+        // The member is read into its vector, as large as its header states; once that is
+        // full, into a small probe, which grows the vector only if more comes: a member as large
+        // as it says costs its size once. One byte more than the limit tells a member past it.
         constexpr auto kMost = static_cast<std::size_t>(kMaxMemberBytes) + 1;
+        member.bytes.resize(member.bytes.capacity());
+        std::uint8_t probe[4096];
         std::size_t filled = 0;
         for (;;) {
-            if (filled == member.bytes.size()) {
-                const std::size_t grown = std::max<std::size_t>(kBlockSize, 2 * filled);
-                member.bytes.resize(std::min(kMost, std::max(grown, member.bytes.capacity())));
-            }
-            const la_ssize_t count = archive_read_data(m_archive, member.bytes.data() + filled,
-                                                       member.bytes.size() - filled);
+            const bool full = filled == member.bytes.size();
+            std::uint8_t* into = full ? probe : member.bytes.data() + filled;
+            const la_ssize_t count = archive_read_data(
+                m_archive, into, full ? sizeof probe : member.bytes.size() - filled);
             if (count < 0) {
                 member.bytes.clear();
                 return Say(MemberResult::Failed, named + ": " + ErrorOf(m_archive));
@@ -257,7 +269,17 @@ MemberResult ArchiveReader::ReadMember(ArchiveMember& member) {
             if (count == 0) {
                 break;
             }
-            filled += static_cast<std::size_t>(count);
+            // What the probe took, as much as the vector may hold: no more than the limit and
+            // the byte that tells a member past it.
+            const std::size_t taken =
+                full ? std::min(static_cast<std::size_t>(count), kMost - filled)
+                     : static_cast<std::size_t>(count);
+            if (full) {
+                const std::size_t grown = std::max<std::size_t>(kBlockSize, 2 * filled);
+                member.bytes.resize(std::min(kMost, std::max(grown, filled + taken)));
+                std::memcpy(member.bytes.data() + filled, probe, taken);
+            }
+            filled += taken;
             if (filled > static_cast<std::size_t>(kMaxMemberBytes)) {
                 member.bytes.clear();
                 member.bytes.shrink_to_fit();

@@ -83,7 +83,8 @@ public:
     };
 
 private:
-    ArchiveKind Start();
+    // Tells whether the source is an archive; `lzhNames`: LZH names read as code page 932.
+    ArchiveKind Start(bool lzhNames);
     MemberResult Say(MemberResult result, const std::string& error);
 
     archive* m_archive;
