@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -131,7 +132,7 @@ ArchiveKind ArchiveReader::OpenFile(const char* path) {
         errno = error;
         return ArchiveKind::Unreadable;
     }
-    return Start(false);
+    return Start(StartAs::Probe);
 }
 
 ArchiveKind ArchiveReader::OpenMemory(const std::uint8_t* bytes, std::int64_t size) {
@@ -139,11 +140,16 @@ ArchiveKind ArchiveReader::OpenMemory(const std::uint8_t* bytes, std::int64_t si
     static const std::uint8_t kNothing = 0;
     m_source.bytes = bytes != nullptr ? bytes : &kNothing;
     m_source.length = size;
-    return Start(false);
+    return Start(StartAs::Probe);
 }
 
-ArchiveKind ArchiveReader::Start(bool lzhNames) {
-    const NameLocale names;
+ArchiveKind ArchiveReader::Start(StartAs as) {
+    // Telling an archive from other data needs no names: the locale is switched only once the
+    // data is an archive, which is then read again from its start (ArchiveName.h).
+    std::optional<NameLocale> names;
+    if (as != StartAs::Probe) {
+        names.emplace();
+    }
     m_archive = archive_read_new();
     if (m_archive == nullptr) {
         Close();
@@ -158,7 +164,7 @@ ArchiveKind ArchiveReader::Start(bool lzhNames) {
     archive_read_support_format_7zip(m_archive);
     archive_read_support_format_raw(m_archive);
     archive_read_support_filter_gzip(m_archive);
-    if (lzhNames) {
+    if (as == StartAs::LzhNames) {
         archive_read_set_format_option(m_archive, "lha", "hdrcharset", "CP932");
     }
     archive_read_set_read_callback(m_archive, ReadSource);
@@ -181,13 +187,14 @@ ArchiveKind ArchiveReader::Start(bool lzhNames) {
         Close();
         return ArchiveKind::NotArchive;
     }
-    // An LZH archive's names are code page 932 (see ArchiveName.h), a conversion libarchive
-    // makes ready (iconv's) as soon as it is told: only for an LZH, read again from its start.
-    if ((format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_LHA && !lzhNames) {
+    // An LZH archive's names are code page 932, a conversion libarchive makes ready (iconv's)
+    // as soon as it is told: only for an LZH.
+    if (as == StartAs::Probe) {
         archive_read_free(m_archive);
         m_archive = nullptr;
         m_source.position = 0;
-        return Start(true);
+        const bool lzh = (format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_LHA;
+        return Start(lzh ? StartAs::LzhNames : StartAs::Names);
     }
     m_format = opened ? FormatName(m_archive) : "gzip";
     m_entries = 0;

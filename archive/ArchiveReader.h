@@ -83,8 +83,10 @@ public:
     };
 
 private:
-    // Tells whether the source is an archive; `lzhNames`: LZH names read as code page 932.
-    ArchiveKind Start(bool lzhNames);
+    // Tells whether the source is an archive (Probe), and for one starts reading it again with
+    // its names converted (Names; LzhNames: as code page 932).
+    enum class StartAs { Probe, Names, LzhNames };
+    ArchiveKind Start(StartAs as);
     MemberResult Say(MemberResult result, const std::string& error);
 
     archive* m_archive;
