@@ -67,5 +67,18 @@ else()
                             "${d88cut_archive_packages}): cmake/needs.sh installs them")
     endif()
 endif()
+# The notices of what the programs carry linked in, for the packages: the copyright files of the
+# system's libraries (Debian's), or those a prefix's build kept.
+if(d88cut_archive_prefix)
+    file(GLOB D88CUT_ARCHIVE_NOTICES ${d88cut_archive_prefix}/licences/*.txt)
+elseif(D88CUT_STATIC)
+    set(D88CUT_ARCHIVE_NOTICES)
+    foreach(package libarchive13 zlib1g liblzma5 libzstd1 libbz2-1.0 libnettle8)
+        if(EXISTS /usr/share/doc/${package}/copyright)
+            list(APPEND D88CUT_ARCHIVE_NOTICES /usr/share/doc/${package}/copyright)
+        endif()
+    endforeach()
+endif()
+
 target_include_directories(d88cut::libarchive INTERFACE ${D88CUT_ARCHIVE_INCLUDE})
 target_link_libraries(d88cut::libarchive INTERFACE ${d88cut_archive_libraries})
