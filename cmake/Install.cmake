@@ -61,9 +61,10 @@ if(WIN32)
         file(READ ${notice} text)
         string(APPEND d88cut_third_party "\n==== ${name}\n\n${text}")
     endforeach()
-    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/THIRD-PARTY.in "${d88cut_third_party}")
-    configure_file(${CMAKE_CURRENT_BINARY_DIR}/THIRD-PARTY.in THIRD-PARTY.txt COPYONLY
-        NEWLINE_STYLE CRLF)
+    # With CR LF line ends, as the folder's other text files.
+    string(REPLACE "\r\n" "\n" d88cut_third_party "${d88cut_third_party}")
+    string(REPLACE "\n" "\r\n" d88cut_third_party "${d88cut_third_party}")
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/THIRD-PARTY.txt "${d88cut_third_party}")
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
             ${CMAKE_CURRENT_BINARY_DIR}/THIRD-PARTY.txt info/d88info.schema.json DESTINATION .)
     d88cut_install_dirs(END Unspecified)

@@ -158,6 +158,11 @@ logged=$(dpkg-parsechangelog -l "$scratch/changelog" --show-field Version)
 [ "$logged" = "$version" ] || fail "the Debian changelog's newest entry is $logged, not $version"
 check_commands deb "$scratch/deb/usr/bin" "$scratch/deb/usr/share/man/man1"
 check_hardened deb "$scratch/deb/usr/bin"
+# The notices of the libraries linked in.
+for library in libarchive13 zlib1g liblzma5 libzstd1 libbz2-1.0 libnettle8; do
+    grep -q "^ $library/copyright:" "$scratch/deb/usr/share/doc/d88cut/copyright" ||
+        fail "the copyright file has no notice of $library"
+done
 
 echo "== a dynamically linked build's package depends on what it links"
 cmake -S . -B build-dynamic -DD88CUT_STATIC=OFF -DD88CUT_BUILD_TESTS=OFF >/dev/null
@@ -247,16 +252,19 @@ check_hardened tgz "$scratch/tgz/$top/bin"
 echo "== Windows archive $zip"
 wtop=d88cut-$version-win64
 listing=$(unzip -Z1 "$zip" | sort)
-expected_listing=$(printf '%s\n' "$wtop/LICENSE.txt" "$wtop/README.txt" "$wtop/d88cut.exe" \
-    "$wtop/d88info.exe" "$wtop/d88info.schema.json" | sort)
+expected_listing=$(printf '%s\n' "$wtop/LICENSE.txt" "$wtop/README.txt" "$wtop/THIRD-PARTY.txt" \
+    "$wtop/d88cut.exe" "$wtop/d88info.exe" "$wtop/d88info.schema.json" | sort)
 [ "$listing" = "$expected_listing" ] || fail "$zip holds: $listing"
 unzip -q "$zip" -d "$scratch/zip"
 win=$scratch/zip/$wtop
-for text in README.txt LICENSE.txt; do
+for text in README.txt LICENSE.txt THIRD-PARTY.txt; do
     # Every line, the last one too, ends with CR LF.
     if LC_ALL=C grep -qv $'\r$' "$win/$text" || [ "$(tail -c 2 "$win/$text" | od -An -tx1)" != " 0d 0a" ]; then
         fail "$zip: $text has a line that does not end with CR LF"
     fi
+done
+for library in libarchive xz zlib; do
+    grep -q "^==== $library"$'\r' "$win/THIRD-PARTY.txt" || fail "THIRD-PARTY.txt has no $library"
 done
 grep -qF '    d88cut.exe C:\path\to\image.d88'$'\r' "$win/README.txt" ||
     fail "README.txt does not show the command line"
