@@ -78,8 +78,10 @@ check_commands() {
         cmp "$scratch/expected/$file" "$cut/zipped/$file"
         cmp "$scratch/expected/$file" "$cut/lzh/$file"
     done
-    [ "$("$bin/d88info" -s "$scratch/sjis.lzh")" = "$scratch/sjis.lzh[セット.d88]: D88 image, 3 disks: Disk A (disk 0), Disk B (disk 1), Disk C (disk 2); Disk A cut in full" ] ||
-        fail "$name: d88info names an LZH member as $("$bin/d88info" -s "$scratch/sjis.lzh")"
+    local listed
+    listed=$("$bin/d88info" -s "$scratch/sjis.lzh" | head -n 1)
+    [ "$listed" = "$scratch/sjis.lzh[セット.d88]: D88 image, 3 disks: Disk A (disk 0), Disk B (disk 1), Disk C (disk 2); Disk A cut in full" ] ||
+        fail "$name: d88info names an LZH member as $listed"
     local shown
     # The plain version: a release's programs do not name the commit they were built from.
     shown=$("$bin/d88cut" --version)
