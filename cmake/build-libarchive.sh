@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds a static libarchive, with the codecs its enabled readers need (zlib for zip's deflate
-# and gzip, liblzma for 7z's LZMA and LZMA2) and nothing else (no crypto, iconv, bzip2, zstd,
-# xml), from Debian's source packages, for a cross build: Debian has no libarchive for
+# and gzip, liblzma for 7z's LZMA and LZMA2) and nothing else (no crypto, bzip2, zstd, xml; the
+# C library's iconv, which reads an LZH's code page 932 names, but on Windows, which converts
+# by itself), from Debian's source packages, for a cross build: Debian has no libarchive for
 # MinGW-w64, nor for a cross sysroot. The sources are fetched once (cmake/debian-source.sh)
 # into a cache kept between clones, D88CUT_SOURCE_CACHE or ~/.cache/d88cut/debian-sources;
 # PREFIX keeps the build: it is made again only when this script, the toolchain file or a
@@ -66,13 +67,15 @@ cp "$work/xz/liblzma.a" "$prefix/lib/"
 cp -r "$xz/src/liblzma/api/lzma" "$xz/src/liblzma/api/lzma.h" "$prefix/include/"
 
 # libarchive: every optional library off but zlib and liblzma, found in the prefix.
+iconv=ON
+! grep -q 'CMAKE_SYSTEM_NAME Windows' "$toolchain" || iconv=OFF
 configure libarchive "$libarchive" -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" \
     -DLIBLZMA_INCLUDE_DIR="$prefix/include" -DLIBLZMA_LIBRARY="$prefix/lib/liblzma.a" \
     -DENABLE_ZLIB=ON -DENABLE_LZMA=ON -DENABLE_BZip2=OFF -DENABLE_ZSTD=OFF -DENABLE_LZ4=OFF \
     -DENABLE_LZO=OFF -DENABLE_LIBB2=OFF -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF \
     -DENABLE_NETTLE=OFF -DENABLE_CNG=OFF -DENABLE_LIBXML2=OFF -DENABLE_EXPAT=OFF \
-    -DENABLE_PCREPOSIX=OFF -DENABLE_PCRE2POSIX=OFF -DENABLE_LIBGCC=OFF -DPOSIX_REGEX_LIB=NONE -DENABLE_ICONV=OFF \
+    -DENABLE_PCREPOSIX=OFF -DENABLE_PCRE2POSIX=OFF -DENABLE_LIBGCC=OFF -DPOSIX_REGEX_LIB=NONE -DENABLE_ICONV=$iconv \
     -DENABLE_ACL=OFF -DENABLE_XATTR=OFF -DENABLE_TAR=OFF -DENABLE_CPIO=OFF -DENABLE_CAT=OFF \
     -DENABLE_UNZIP=OFF -DENABLE_TEST=OFF -DENABLE_WERROR=OFF -DENABLE_INSTALL=OFF || fail
 cmake --build "$work/libarchive" -j "$jobs" --target archive_static >>"$log" 2>&1 || fail

@@ -7,6 +7,9 @@
 #include "Utf8.h"
 
 #include <clocale>
+#ifndef _WIN32
+#include <iconv.h>
+#endif
 #include <stdexcept>
 
 namespace testsupport {
@@ -64,6 +67,28 @@ std::wstring WideOf(const std::string& utf8) {
 }
 
 } // namespace
+
+std::string WhyNamesCannotConvert(bool codePage932) {
+#ifdef _WIN32
+    (void)codePage932;
+    return "";
+#else
+    const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+    const bool utf8 = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+    std::setlocale(LC_CTYPE, saved.c_str());
+    if (!utf8) {
+        return "this system has no C.UTF-8 locale, which libarchive converts names through";
+    }
+    if (codePage932) {
+        const iconv_t converter = iconv_open("UTF-8", "CP932");
+        if (converter == reinterpret_cast<iconv_t>(-1)) {
+            return "this system's iconv has no code page 932, which LZH names are read as";
+        }
+        iconv_close(converter);
+    }
+    return "";
+#endif
+}
 
 Bytes MakeArchive(ArchiveFormat format, const std::vector<ArchiveEntry>& entries, bool utf8Names) {
     // The writer converts names through the locale's character set, which differs from system

@@ -37,6 +37,12 @@ Bytes MakeArchive(ArchiveFormat format, const std::vector<ArchiveEntry>& entries
 // An LZH archive of stored (-lh0-) members at header `level` (0, 1 or 2).
 Bytes MakeStoredLzh(const std::vector<ArchiveEntry>& entries, int level);
 
+// Whether libarchive can give this system's programs a member's name that is not ASCII: on
+// POSIX its conversions need a UTF-8 locale (C.UTF-8) and, for an LZH's code page 932 names,
+// iconv's converter; a cross build's sysroot under qemu has neither. Windows converts by
+// itself. Empty when it can, else why not.
+std::string WhyNamesCannotConvert(bool codePage932);
+
 // A zip holding one deflated member named `name` that inflates to `zeros` zero bytes. With
 // `stateSize` its local and central headers say the size (zip64 past 4 GiB); without, the
 // local header says nothing (a data descriptor follows the data) and the central directory is

@@ -172,6 +172,10 @@ TEST(ArchiveNames, EachFormatsCharacterSet) {
         const char* format;
         std::string stored;
     };
+    const std::string why = WhyNamesCannotConvert(true);
+    if (!why.empty()) {
+        GTEST_SKIP() << why;
+    }
     const Case cases[] = {
         {"zip flagged UTF-8", MakeArchive(ArchiveFormat::ZipDeflate, {{utf8, kSecond}}), "zip",
          utf8},

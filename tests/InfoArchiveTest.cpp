@@ -63,6 +63,10 @@ TEST(InfoArchive, SummaryNamesEveryMemberWithItsArchive) {
 }
 
 TEST(InfoArchive, JsonNamesArchiveAndMemberApart) {
+    const std::string why = WhyNamesCannotConvert(false);
+    if (!why.empty()) {
+        GTEST_SKIP() << why;
+    }
     ScratchDir dir;
     const std::string utf8 = "\xE3\x82\xBB\xE3\x83\x83\xE3\x83\x88.d88"; // セット.d88
     const std::string zip =
