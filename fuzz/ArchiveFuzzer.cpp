@@ -4,6 +4,7 @@
 #include "ArchiveImages.h"
 #include "ArchiveReader.h"
 #include "D88Image.h"
+#include "DiskSet.h"
 #include "Model.h"
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 namespace {
 
 D88Image g_image;
+std::uint8_t g_sector[kBufferSize];
 
 void ReadMembers(const std::uint8_t* data, std::size_t size) {
     ArchiveReader reader;
@@ -44,11 +46,10 @@ void WalkJoined(const std::uint8_t* data, std::size_t size) {
         return;
     }
     g_image.OpenMemory(joined.data(), static_cast<std::int64_t>(joined.size()));
-    std::uint8_t sector[256];
+    // As d88cut's walk: each disk selected and its identification sector read.
     for (std::int32_t disk = 0; disk < g_image.GetDiskCount(); ++disk) {
-        if (g_image.SelectDisk(disk)) {
-            (void)g_image.ReadSectors(79, 39, 1, 16, 1, sector, sizeof sector);
-        }
+        SelectForWalk(g_image, disk);
+        (void)ReadIdentificationSector(g_image, g_sector);
     }
     g_image.Open(nullptr);
 }
