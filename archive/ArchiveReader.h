@@ -14,7 +14,8 @@
 // member's bytes; GetError() says in words why one was refused or the archive failed.
 #pragma once
 
-#include "StreamLimit.h"
+#include "ImageFile.h"
+#include "ImageSource.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -60,9 +61,11 @@ public:
     ArchiveKind OpenMemory(const std::uint8_t* bytes, std::int64_t size);
     void Close();
 
-    // The open archive's file (nullptr for bytes in memory): for telling whether another name
-    // leads to it.
-    std::FILE* GetFile() const { return m_source.file; }
+    // Which file the open archive is read from, for telling whether another name leads to it;
+    // false for bytes in memory.
+    bool Identify(FileIdentity& identity) const {
+        return m_source.file != nullptr && IdentifyImageFile(m_source.file, identity);
+    }
     // "zip", "LZH", "7z" or "gzip": the open archive's format, for reports.
     const char* GetFormatName() const { return m_format; }
 

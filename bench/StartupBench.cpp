@@ -5,12 +5,14 @@
 //
 // Usage: d88cut-bench [PATH-TO-d88cut [RUNS]]
 //        d88cut-bench --worst-case [MIB [LAYOUT]]
+//        d88cut-bench --write-layout PATH LAYOUT   (the 64 MiB image alone, for other tests)
 // D88CUT_BENCH_DIR names the scratch directory.
 //
 // --worst-case times d88cut and d88info on the hostile layouts (64 MiB unless told) against
 // reading the file once; see WorstCase.cpp.
 #include "BenchProcess.h"
 #include "D88Writer.h"
+#include "HostileLayouts.h"
 #include "WorstCase.h"
 
 #include <sys/wait.h>
@@ -34,6 +36,15 @@ namespace fs = std::filesystem;
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--write-layout") {
+        d88w::HostileLayout layout{};
+        if (!d88w::HostileLayoutByName(argv[3], layout)) {
+            std::fprintf(stderr, "d88cut-bench: no layout %s\n", argv[3]);
+            return 1;
+        }
+        return d88w::SaveFile(argv[2], d88w::MakeHostileImage(layout, std::uint64_t{64} << 20)) ? 0
+                                                                                                : 1;
+    }
     if (argc > 1 && std::string(argv[1]) == "--worst-case") {
         const auto mib = static_cast<std::uint32_t>(argc > 2 ? std::atoi(argv[2]) : 64);
         return RunWorstCase(mib, argc > 3 ? argv[3] : nullptr);

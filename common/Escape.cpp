@@ -44,6 +44,31 @@ bool AppendInCharset(const unsigned char* p, std::size_t length, std::uint32_t p
            AppendEucJp(reinterpret_cast<const std::uint8_t*>(shiftJis.data()), out);
 }
 
+// Walks the system's text (TextKind::System) as a person is shown it: `keep(at, length)` for
+// each character shown as it is, `escape(at)` for each byte shown as \xNN: the C0 controls,
+// DEL, both bytes of a C1 control (C2 80 to C2 9F) and every byte that is no UTF-8.
+template <typename Keep, typename Escape>
+void WalkSystemText(const std::string& bytes, Keep keep, Escape escape) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    for (std::size_t i = 0; i < size;) {
+        if (IsUtf8C1(data + i, size - i)) {
+            escape(i);
+            escape(i + 1);
+            i += 2;
+            continue;
+        }
+        const std::size_t length = SystemChar(data + i, size - i);
+        if (length == 0) {
+            escape(i);
+            ++i;
+        } else {
+            keep(i, length);
+            i += length;
+        }
+    }
+}
+
 } // namespace
 
 std::string EscapeForConsole(const std::string& text, TextKind kind, ConsoleCharset charset) {
@@ -90,8 +115,14 @@ std::string EscapeText(const std::string& bytes, TextKind kind) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
     std::string out;
+    if (kind == TextKind::System) {
+        WalkSystemText(
+            bytes, [&](std::size_t at, std::size_t length) { out.append(bytes, at, length); },
+            [&](std::size_t at) { AppendHex(data[at], out); });
+        return out;
+    }
     for (std::size_t i = 0; i < size;) {
-        // The pair C2 80 to C2 9F is escaped whole in either kind: a UTF-8 terminal obeys it
+        // The pair C2 80 to C2 9F is escaped whole in every kind: a UTF-8 terminal obeys it
         // even where Shift_JIS reads a half-width kana and a lead byte.
         if (IsUtf8C1(data + i, size - i)) {
             AppendHex(data[i], out);
@@ -106,17 +137,6 @@ std::string EscapeText(const std::string& bytes, TextKind kind) {
                 out += static_cast<char>(data[i]);
             }
             ++i;
-            continue;
-        }
-        if (kind == TextKind::System) {
-            const std::size_t length = SystemChar(data + i, size - i);
-            if (length == 0) {
-                AppendHex(data[i], out);
-                ++i;
-            } else {
-                out.append(bytes, i, length);
-                i += length;
-            }
             continue;
         }
         ShiftJisChar ch = NextShiftJisChar(data + i, size - i);
@@ -150,12 +170,52 @@ std::string SingleQuoted(const std::string& shown) {
 } // namespace
 
 std::string QuoteForShell(const std::string& path) {
-    const std::string shown = EscapeText(path, TextKind::System);
 #ifdef _WIN32
     // cmd.exe and PowerShell both read a word between double quotes, which no Windows name holds.
-    return '"' + shown + '"';
+    return '"' + EscapeText(path, TextKind::System) + '"';
 #else
-    return SingleQuoted(shown);
+    // What a person is shown as it is stands between single quotes; each run of bytes that is
+    // escaped for the terminal is made by printf from octal escapes, which every POSIX shell
+    // reads back to the very bytes ('a'"$(printf '\033')"'b'), where \x1B in the quotes would
+    // name another file. printf's format then holds nothing but the escapes. A newline stays as
+    // it is, between the quotes: the command substitution would drop it at the end.
+    std::string quoted;
+    std::string plain;
+    std::string octal;
+    const auto flushPlain = [&] {
+        if (!plain.empty()) {
+            quoted += SingleQuoted(plain);
+            plain.clear();
+        }
+    };
+    const auto flushOctal = [&] {
+        if (!octal.empty()) {
+            quoted += "\"$(printf '" + octal + "')\"";
+            octal.clear();
+        }
+    };
+    const auto* data = reinterpret_cast<const unsigned char*>(path.data());
+    WalkSystemText(
+        path,
+        [&](std::size_t at, std::size_t length) {
+            flushOctal();
+            plain.append(path, at, length);
+        },
+        [&](std::size_t at) {
+            if (data[at] == '\n') {
+                flushOctal();
+                plain += '\n';
+                return;
+            }
+            flushPlain();
+            octal += '\\';
+            for (const int shift : {6, 3, 0}) {
+                octal += static_cast<char>('0' + ((data[at] >> shift) & 7));
+            }
+        });
+    flushOctal();
+    flushPlain();
+    return quoted.empty() ? "''" : quoted;
 #endif
 }
 

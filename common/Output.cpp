@@ -1,11 +1,12 @@
 #include "Output.h"
 
 #include "Console.h"
+#include "Format.h"
 #include "Reason.h"
-#include "Utf8.h"
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -56,20 +57,9 @@ void Output::WriteText(const char* bytes, std::size_t size, TextKind kind) {
         }
         return;
     }
-    // A console converts whole characters: the system's text may come in pieces that cut one
-    // (a Put of each byte), so a sequence cut off at the end waits for the rest.
-    if (kind == TextKind::ShiftJis) {
-        Show(m_pending, TextKind::System); // cut off for good: shown as the bytes it is
-        m_pending.clear();
-        Show(std::string(bytes, size), kind);
-        return;
-    }
-    std::string text = m_pending;
-    text.append(bytes, size);
-    const std::size_t complete = Utf8CompleteLength(text);
-    m_pending.assign(text, complete, std::string::npos);
-    text.resize(complete);
-    Show(text, kind);
+    // A console converts whole characters, and every piece written is whole ones: a line, a
+    // name, a JSON string's character.
+    Show(std::string(bytes, size), kind);
 }
 
 void Output::Show(const std::string& text, TextKind kind) {
@@ -87,29 +77,16 @@ void Output::Printf(const char* format, ...) {
         return;
     }
     // Formatted first, then written as any other text, so that a console gets it by one path.
-    char small[256];
     std::va_list args;
     va_start(args, format);
-    std::va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(small, sizeof small, format, args);
+    const bool formatted = FormatV(m_formatted, format, args);
     va_end(args);
-    if (length < 0) {
-        va_end(again);
+    if (!formatted) {
         errno = EINVAL;
         Fail();
         return;
     }
-    const auto size = static_cast<std::size_t>(length);
-    if (size < sizeof small) {
-        va_end(again);
-        Write(small, size);
-        return;
-    }
-    std::string large(size + 1, '\0');
-    std::vsnprintf(&large[0], large.size(), format, again);
-    va_end(again);
-    Write(large.data(), size);
+    Write(m_formatted.data(), m_formatted.size());
 }
 
 void Output::Flush() {
@@ -123,8 +100,6 @@ void Output::Flush() {
 }
 
 bool Output::Finish() {
-    Show(m_pending, TextKind::System);
-    m_pending.clear();
     if (Failed()) {
         return false;
     }
@@ -137,7 +112,16 @@ bool Output::Finish() {
 }
 
 Output& StandardOutput() {
-    static Output out(stdout);
+    static Output out([] {
+        // Windows' C runtime leaves every character device unbuffered, the null device too, as
+        // if it were a console; the programs write in many small pieces, and a report sent to
+        // NUL took a hundred times as long as to a file. What is no console is buffered as a
+        // file is, everywhere.
+        if (!IsConsole(stdout)) {
+            std::setvbuf(stdout, nullptr, _IOFBF, std::size_t{1} << 16);
+        }
+        return stdout;
+    }());
     return out;
 }
 

@@ -61,9 +61,7 @@ private:
     int m_error = 0;
     bool m_asked = false; // whether m_charset is known, asked on the first write
     ConsoleCharset m_charset = ConsoleCharset::None;
-    // At a console: the first bytes of a UTF-8 sequence that the end of the last write cut off,
-    // shown with the rest of it.
-    std::string m_pending;
+    std::string m_formatted; // Printf's text, its room kept from one call to the next
 };
 
 // The programs' standard output and standard error.

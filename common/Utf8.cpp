@@ -46,19 +46,6 @@ bool IsUtf8C1(const unsigned char* p, std::size_t size) {
     return size >= 2 && p[0] == 0xC2 && p[1] >= 0x80 && p[1] <= 0x9F;
 }
 
-std::size_t Utf8CompleteLength(const std::string& text) {
-    const std::size_t size = text.size();
-    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
-        const auto byte = static_cast<unsigned char>(text[size - back]);
-        if ((byte & 0xC0) == 0x80) {
-            continue; // a continuation byte: its lead is further back
-        }
-        const std::size_t needed = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-        return needed > back ? size - back : size;
-    }
-    return size;
-}
-
 void AppendUtf8(std::int32_t codePoint, std::string& out) {
     const auto point = static_cast<std::uint32_t>(codePoint);
     if (point < 0x80) {

@@ -25,9 +25,5 @@ std::size_t Utf8Length(const unsigned char* p, std::size_t size);
 // UTF-8 terminal obeys: U+009B acts as ESC [.
 bool IsUtf8C1(const unsigned char* p, std::size_t size);
 
-// The length of `text` without the first bytes of a UTF-8 sequence that its end cuts off: what
-// can be shown now of text written in pieces, the rest held for the next piece.
-std::size_t Utf8CompleteLength(const std::string& text);
-
 // Appends `codePoint` (0 to 0x10FFFF; a surrogate only for a lone one of a Windows name) as UTF-8.
 void AppendUtf8(std::int32_t codePoint, std::string& out);

@@ -46,13 +46,11 @@ bool WriteImage(const std::uint8_t* data, std::size_t size) {
 // The lookups the tool makes on every disk: the identification sector and Disk A's files.
 void ToolLookups(D88Image& image) {
     ReadIdentificationSector(image, g_readBuffer);
-    DiskAFile files[kDiskAFileCount];
-    ListDiskAFiles(files);
     static RunSector found[kBufferSize / 128];
-    for (const DiskAFile& file : files) {
+    for (const DiskAFile& file : kDiskAFiles) {
         std::int32_t count = 0;
-        image.ReadSectors(file.track, file.c, file.h, file.r, file.n, g_readBuffer,
-                          file.skip + file.length, found, kBufferSize / 128, count);
+        image.ReadSectors(file.track, file.c, file.h, file.r, file.n, g_readBuffer, file.length,
+                          found, kBufferSize / 128, count);
         // Every sector a run says it found is the one a lookup of its own finds there.
         for (std::int32_t i = 0; i < count; ++i) {
             const d88::SectorId id = found[i].header.GetId();

@@ -1,48 +1,55 @@
 #include "BlockReader.h"
 
-#include "ImageFile.h"
+#include "ImageSource.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
-void BlockReader::ResetMemory(const std::uint8_t* bytes, std::int64_t size) {
-    Reset(nullptr);
-    m_bytes = bytes;
-    m_size = size;
+void BlockReader::Reset(const ImageSource* source) {
+    m_source = source;
+    m_readError = 0;
+    Forget();
 }
 
-void BlockReader::Reset(std::FILE* file) {
-    m_file = file;
-    m_bytes = nullptr;
-    m_size = 0;
+void BlockReader::Forget() {
     m_lastLength = 0;
     for (std::int64_t& number : m_blockNumbers) {
         number = -1;
     }
 }
 
+std::int64_t BlockReader::ReadSource(std::int64_t position, void* destination, std::int64_t count) {
+    errno = 0;
+    const std::int64_t read =
+        m_source->ReadUpTo(position, destination, static_cast<std::size_t>(count));
+    if (read < 0) {
+        m_readError = errno != 0 ? errno : EIO;
+    }
+    return read;
+}
+
+bool BlockReader::HoldsInOneBlock(std::int64_t position, std::int32_t count) const {
+    if (position < 0 || count <= 0) {
+        return false;
+    }
+    const std::int64_t number = position / kBlockSize;
+    const auto slot = static_cast<std::size_t>(number % kBlocks);
+    return (position + count - 1) / kBlockSize == number && m_blockNumbers[slot] == number &&
+           position - number * kBlockSize + count <= m_lengths[slot];
+}
+
 bool BlockReader::ReadSlow(std::int64_t position, void* destination, std::int32_t count) {
     if (count == 0) {
         return true;
     }
-    if (position < 0 || count < 0) {
-        return false;
-    }
-    // Bytes in memory need no blocks: each read is a copy.
-    if (m_bytes != nullptr) {
-        if (position > m_size - count) {
-            return false;
-        }
-        std::memcpy(destination, m_bytes + position, static_cast<std::size_t>(count));
-        return true;
-    }
-    if (m_file == nullptr) {
+    if (m_source == nullptr || position < 0 || count < 0) {
         return false;
     }
     // A sector's data as large as a block is read straight into place: keeping it would only
     // push out the headers around it.
     if (count >= kBlockSize) {
-        return ReadImageFileAt(m_file, position, destination, static_cast<std::size_t>(count));
+        return ReadSource(position, destination, count) == count;
     }
     // A header across two blocks, neither kept, whose slots lie side by side: one read for both,
     // so that a walk whose every header straddles two blocks costs no more reads than another.
@@ -50,8 +57,8 @@ bool BlockReader::ReadSlow(std::int64_t position, void* destination, std::int32_
     const auto pair = static_cast<std::size_t>(first % kBlocks);
     if ((position + count - 1) / kBlockSize == first + 1 && pair + 1 < kBlocks &&
         m_blockNumbers[pair] != first && m_blockNumbers[pair + 1] != first + 1) {
-        const std::int64_t read = ReadImageFileUpTo(m_file, first * kBlockSize,
-                                                    m_data + pair * kBlockSize, 2 * kBlockSize);
+        const std::int64_t read =
+            ReadSource(first * kBlockSize, m_data + pair * kBlockSize, 2 * kBlockSize);
         if (read < 0) {
             m_blockNumbers[pair] = -1;
             m_blockNumbers[pair + 1] = -1;
@@ -69,8 +76,8 @@ bool BlockReader::ReadSlow(std::int64_t position, void* destination, std::int32_
         const std::int64_t number = position / kBlockSize;
         const auto slot = static_cast<std::size_t>(number % kBlocks);
         if (m_blockNumbers[slot] != number) {
-            const std::int64_t read = ReadImageFileUpTo(m_file, number * kBlockSize,
-                                                        m_data + slot * kBlockSize, kBlockSize);
+            const std::int64_t read =
+                ReadSource(number * kBlockSize, m_data + slot * kBlockSize, kBlockSize);
             if (read < 0) {
                 m_blockNumbers[slot] = -1;
                 m_lastLength = 0;

@@ -1,11 +1,13 @@
-// BlockReader: the image file read in blocks, a few of them kept, so that walking sector headers
-// costs no system call per header. Reads are positioned (pread or ReadFile with an offset), so
-// no read depends on where an earlier one left the file.
+// BlockReader: the image's source read in blocks, a few of them kept, so that walking sector
+// headers costs no system call per header. Reads are positioned (pread or ReadFile with an
+// offset), so no read depends on where an earlier one left the file. The one cache of the image:
+// the walks, the listing, the plausibility test and the check all read through it.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
+
+class ImageSource;
 
 class BlockReader {
 public:
@@ -16,16 +18,18 @@ public:
     static constexpr std::int32_t kBlockSize = 2048;
     static constexpr std::int32_t kBlocks = 32;
 
-    BlockReader() : m_file(nullptr), m_blockNumbers(), m_lengths() {}
+    BlockReader() : m_source(nullptr), m_blockNumbers(), m_lengths() {}
     BlockReader(const BlockReader&) = delete;
     BlockReader& operator=(const BlockReader&) = delete;
 
-    // Starts reading `file` (null: none) and forgets every block read before.
-    void Reset(std::FILE* file);
-    // Starts reading `size` bytes in memory, which the caller keeps alive.
-    void ResetMemory(const std::uint8_t* bytes, std::int64_t size);
+    // Starts reading `source` (null: none), forgets every block read before and the last read
+    // error.
+    void Reset(const ImageSource* source);
+    // Forgets every block read before: the next reads read the source afresh.
+    void Forget();
     // Copies `count` bytes at `position`; false unless all of them are in the file (a negative
     // position never is). A count of 0 is always read, and `destination` may then be null.
+    // A read that fails (not the file's end) leaves its errno in GetReadError.
     bool Read(std::int64_t position, void* destination, std::int32_t count) {
         // The walks' common case, a header inside the block read last, stays inline.
         const std::int64_t within = position - m_lastStart;
@@ -36,15 +40,20 @@ public:
         return ReadSlow(position, destination, count);
     }
 
+    // Whether all `count` bytes at `position` lie in one block kept, which one read gave.
+    bool HoldsInOneBlock(std::int64_t position, std::int32_t count) const;
+    // The errno of the last read that failed since Reset, 0 when none did.
+    int GetReadError() const { return m_readError; }
+
 private:
     bool ReadSlow(std::int64_t position, void* destination, std::int32_t count);
+    std::int64_t ReadSource(std::int64_t position, void* destination, std::int64_t count);
 
     const std::uint8_t* m_last = nullptr;
     std::int64_t m_lastStart = 0;
     std::int64_t m_lastLength = 0; // 0: no block read last
-    std::FILE* m_file;
-    const std::uint8_t* m_bytes = nullptr;
-    std::int64_t m_size = 0;
+    const ImageSource* m_source;
+    int m_readError = 0;
     std::int64_t m_blockNumbers[kBlocks];      // -1: the slot holds nothing
     std::int32_t m_lengths[kBlocks];           // short at the end of the file
     std::uint8_t m_data[kBlocks * kBlockSize]; // slot k at k kBlockSize

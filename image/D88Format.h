@@ -10,7 +10,8 @@
 //   0x1B   1   media type (0x00 2D, 0x10 2DD, 0x20 2HD, ...), kept as a plain number
 //   0x1C   4   disk size: this disk image's length in bytes, header included
 //   0x20 656   track table: 164 offsets of 4 bytes, from the start of this disk image;
-//              0 marks an absent track. Track index = 2 x cylinder + head.
+//              0 marks an absent track. Track index = 2 x cylinder + head (TrackCylinder,
+//              TrackHead).
 //
 // A track is its sector records back to back. Sector record:
 //    0     1   C  cylinder of the sector ID
@@ -21,7 +22,7 @@
 //    6     1   density: 0x00 double (MFM), 0x40 single (FM)
 //    7     1   deleted mark: 0x00 normal data, 0x10 deleted data
 //    8     1   status the drive reported when the disk was read (PC-98 BIOS codes: 0x00 normal,
-//              0xB0 data CRC error, ...)
+//              0xB0 data CRC error, ...; StatusName)
 //    9     5   reserved
 //              Bytes 6 to 13 are not interpreted by the reader; d88info reports them.
 //   14     2   data size: bytes of data that follow this header (not derived from N)
@@ -72,6 +73,21 @@ constexpr std::int32_t NominalSectorSize(int n) {
     return std::int32_t{128} << n;
 }
 
+// The cylinder and head a track index stands for, on the double-sided disks this format holds:
+// the ID a sector of that track is expected to carry.
+constexpr std::int32_t TrackCylinder(std::int32_t track) {
+    return track / 2;
+}
+constexpr std::int32_t TrackHead(std::int32_t track) {
+    return track % 2;
+}
+
+// The name of a media type the format knows ("2D", "2DD", "2HD", "1D", "1DD"), or nullptr.
+const char* MediaTypeName(std::int32_t type);
+// "data CRC error" and the other status codes D88 writers take from the PC-98 BIOS, or nullptr
+// for a code without a name.
+const char* StatusName(std::int32_t status);
+
 // Write-protect byte 0x1A: the two values writers use.
 constexpr bool IsKnownWriteProtect(std::int32_t value) {
     return value == 0x00 || value == 0x10;
@@ -119,6 +135,9 @@ struct SectorHeader {
         return own.c == id.c && own.h == id.h && own.r == id.r && own.n == id.n;
     }
     std::int32_t GetSectorCount() const { return ReadLE16(bytes + kSectorCountOffset); }
+    std::int32_t GetDensity() const { return bytes[kDensityOffset]; }
+    std::int32_t GetDeletedMark() const { return bytes[kDeletedOffset]; }
+    std::int32_t GetStatus() const { return bytes[kStatusOffset]; }
     std::int32_t GetDataSize() const { return ReadLE16(bytes + kDataSizeOffset); }
 };
 

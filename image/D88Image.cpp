@@ -1,14 +1,11 @@
 // The image container: opening and closing the file, the disk index and the disk selection.
 #include "D88Image.h"
 
-#include "ImageFile.h"
-
-#include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <cstring>
 
 D88Image::D88Image()
-    : m_file(nullptr), m_currentDisk(-1), m_diskCount(0), m_firstSector(1), m_lastSector(16),
+    : m_readError(0), m_currentDisk(-1), m_diskCount(0), m_firstSector(1), m_lastSector(16),
       m_diskOffsets(), m_diskSize(0), m_diskOffset(0), m_trackOffsets(), m_mediaType(-1), m_name() {
 }
 
@@ -17,13 +14,10 @@ D88Image::~D88Image() {
 }
 
 void D88Image::Close() {
-    if (m_file != nullptr) {
-        std::fclose(m_file);
-    }
-    m_file = nullptr;
-    m_bytes = nullptr;
-    m_size = 0;
+    m_source.Close();
+    m_openFailedReading = false;
     m_blocks.Reset(nullptr);
+    m_readError = 0;
     m_diskCount = 0;
     m_currentDisk = -1;
     m_mediaType = -1;
@@ -38,56 +32,34 @@ bool D88Image::Open(const char* path) {
     if (path == nullptr) {
         return true;
     }
-    // A pipe or a terminal is refused here: every read below starts with a seek. errno tells
-    // the caller why.
-    m_file = OpenImageFile(path);
-    if (m_file == nullptr) {
+    // A pipe or a terminal is refused here: every read below is positioned. errno tells the
+    // caller why.
+    if (!m_source.OpenFile(path)) {
+        m_openFailedReading = m_source.IsReadFailure();
         return false;
     }
-    m_blocks.Reset(m_file);
     IndexDisks();
+    // A file whose first header cannot be read, where it holds one, cannot be read at all: that
+    // is no image without disks.
+    if (m_diskCount == 0 && m_readError != 0) {
+        const int error = m_readError;
+        Close();
+        m_openFailedReading = true;
+        errno = error;
+        return false;
+    }
     return true;
 }
 
 bool D88Image::OpenMemory(const std::uint8_t* bytes, std::int64_t size) {
     Close();
-    static const std::uint8_t kNoBytes = 0;
-    m_bytes = bytes != nullptr && size > 0 ? bytes : &kNoBytes;
-    m_size = size > 0 ? size : 0;
-    m_blocks.ResetMemory(m_bytes, m_size);
+    m_source.OpenMemory(bytes, size);
     IndexDisks();
     return true;
 }
 
-std::int64_t D88Image::GetLength() const {
-    if (m_bytes != nullptr) {
-        return m_size;
-    }
-    return m_file != nullptr ? GetImageFileLength(m_file) : 0;
-}
-
-std::int64_t D88Image::ReadAt(std::int64_t position, void* buffer, std::size_t size) const {
-    if (m_bytes != nullptr) {
-        if (position < 0) {
-            return -1;
-        }
-        const std::int64_t count = std::max<std::int64_t>(
-            0, std::min<std::int64_t>(static_cast<std::int64_t>(size), m_size - position));
-        std::memcpy(buffer, m_bytes + position, static_cast<std::size_t>(count));
-        return count;
-    }
-    return m_file != nullptr ? ReadImageFileUpTo(m_file, position, buffer, size) : -1;
-}
-
-void D88Image::RestartBlocks() {
-    if (m_bytes != nullptr) {
-        m_blocks.ResetMemory(m_bytes, m_size);
-    } else {
-        m_blocks.Reset(m_file);
-    }
-}
-
 void D88Image::IndexDisks() {
+    m_blocks.Reset(&m_source);
     // Disk sizes are not checked against the file: the next header is simply looked for where
     // the previous size points. A size of 0 repeats the same disk up to the limit. A negative
     // size is damage and ends the index after its disk: it would lead back to earlier disks and
@@ -107,10 +79,11 @@ void D88Image::IndexDisks() {
         }
         offset += size;
     }
+    m_readError = m_blocks.GetReadError();
 }
 
 bool D88Image::SelectDisk(std::int32_t index) {
-    if (!IsOpen()) {
+    if (!m_source.IsOpen()) {
         return false;
     }
     m_diskOffset = -1;
@@ -126,9 +99,12 @@ bool D88Image::SelectDisk(std::int32_t index) {
     // The header was complete when Open indexed it, but the file may have been cut short since;
     // a header that no longer reads in full selects nothing rather than half a disk. So the
     // blocks read before are read again.
-    RestartBlocks();
+    m_blocks.Forget();
     d88::DiskHeader header;
     if (!m_blocks.Read(m_diskOffsets[index], header.bytes, d88::kDiskHeaderSize)) {
+        if (m_readError == 0) {
+            m_readError = m_blocks.GetReadError();
+        }
         return false;
     }
     m_diskOffset = m_diskOffsets[index];

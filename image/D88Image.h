@@ -1,29 +1,49 @@
-// D88Image: reads one D88 file. It indexes the disks in the file, selects one, and finds sectors
-// by their ID within a track. Nothing is allocated: the object's size is fixed whatever the
-// image (the block reads' 64 KiB and a few tables). The file is read in blocks, a few of them
-// kept (BlockReader), read afresh at every SelectDisk, lookup and run; a lookup walks at most
-// d88::kMaxTrackHeaders headers from its track's start, so a run's work is bounded whatever the
-// file holds. Nothing found by one call is trusted by the next: every call starts from its
-// track's entry.
+// D88Image: reads one D88 image, from a file or from bytes in memory (ImageSource). It indexes the
+// disks in the file, selects one, and finds sectors by their ID within a track. Nothing is
+// allocated: the object's size is fixed whatever the image (the block reads' 64 KiB and a few
+// tables). The file is read in blocks, a few of them kept (BlockReader), read afresh at every
+// SelectDisk, lookup and run; a lookup walks at most d88::kMaxTrackHeaders headers from its track's
+// start, so a run's work is bounded whatever the file holds. Nothing found by one call is trusted
+// by the next: every call starts from its track's entry.
 //
 // Typical use: Open(path); GetDiskCount(); for each disk SelectDisk(i), SetGeometry(first, last)
 // and the reads; Open(nullptr) or destruction closes the file.
 //
 // Failures are results, never exceptions or output: false from Open and SelectDisk, a byte
-// count of 0 from the reads.
+// count of 0 from the reads, a run's RunStop; a read that failed (not the file's end) also leaves
+// its errno in GetReadError, so that it is said rather than taken for missing data.
 #pragma once
 
 #include "BlockReader.h"
 #include "D88Format.h"
+#include "ImageSource.h"
 
 #include <cstdint>
-#include <cstdio>
 
 // A sector a run found: where the run's stepping reached it, and its header.
 struct RunSector {
     std::int32_t track;
     std::int32_t r;
     d88::SectorHeader header;
+};
+
+// Why a run ended.
+enum class RunStop : std::uint8_t {
+    Delivered,   // every byte asked for: the buffer is full
+    NoDisk,      // no disk is selected (its header could not be read)
+    NoTrack,     // the track is absent, or its first header is not in the file
+    NotFound,    // the track's walk ended by its counts without the sector
+    HeaderLimit, // the walk went d88::kMaxTrackHeaders headers without it
+    HeaderCut,   // the walk ended at a header cut off by the end of the file, without it
+    DataCut,     // the sector was found; its data is cut off by the end of the file
+    DataShort,   // the sector was found; it stores fewer bytes than the run takes from it
+    Changed,     // the sector's header, read again with its data, no longer holds its ID
+    ReadError,   // a read failed (GetReadError says why)
+};
+
+struct RunResult {
+    std::int32_t delivered; // bytes, in whole chunks
+    RunStop stop;
 };
 
 class D88Image {
@@ -38,26 +58,29 @@ public:
     // With a path: opens the file for reading (closing one opened earlier) and indexes up to 64
     // disks; true even when the file holds no complete disk header. False, with errno saying
     // why, when the file cannot be opened or is no file that can be positioned: EISDIR for a
-    // directory, ESPIPE for a pipe, FIFO or terminal. With nullptr: closes.
+    // directory, ESPIPE for a pipe, FIFO or terminal; and when it opens but cannot be read
+    // (IsReadFailure). With nullptr: closes.
     // On Windows `path` is UTF-8 (any name the system holds; see common/Utf16.h).
     bool Open(const char* path);
-    // Opens `size` bytes in memory as an image, indexed as a file is; borrows the bytes: the
-    // caller keeps them alive until the image is closed or opened again.
+    // Reads `size` bytes at `bytes` as an image file: borrowed, the caller keeps them alive until
+    // the image is closed or opened again. Always true.
     bool OpenMemory(const std::uint8_t* bytes, std::int64_t size);
-    // The open image's length, where its reads end (GetImageFileLength for a file); -1 when a
-    // read fails; 0 when none is open.
-    std::int64_t GetLength() const;
-    // Up to `size` bytes at `position` of the open image, past the reader's blocks: for a
-    // caller that reads what the reader passes over (d88info's check, the format's tests of
-    // the first header), from the one source the reader reads. The count read, short only at
-    // the end, or -1 on a read error or when none is open.
-    std::int64_t ReadAt(std::int64_t position, void* buffer, std::size_t size) const;
+    // Whether the last Open failed because the file opened but its reads failed.
+    bool IsReadFailure() const { return m_openFailedReading; }
     std::int32_t GetDiskCount() const { return m_diskCount; }
-    // The open file's stream, nullptr when none is open: for telling whether another name leads
-    // to this very file, and for a caller that reads what the reader passes over (d88info's
-    // check), so that both read one file whatever its path names by then. The reader's reads are
-    // positioned: the stream's own position is the caller's.
-    std::FILE* GetFile() const { return m_file; }
+    // The image's length in bytes, found when it was opened (a file that reads on past every
+    // offset the format names, such as /dev/zero, counts kEndlessFileLength); 0 when closed.
+    std::int64_t GetImageLength() const { return m_source.GetLength(); }
+    // Copies `count` bytes at `position` of the image, through the reader's blocks; false unless
+    // all of them are there. For what the walks pass over (d88info's check, the plausibility
+    // test): one source, so every part reads one file whatever its path names by then.
+    bool ReadBytes(std::int64_t position, void* destination, std::int32_t count) {
+        return m_blocks.Read(position, destination, count);
+    }
+    // The errno of a read that failed since the image was opened, 0 when none did.
+    int GetReadError() const { return m_readError != 0 ? m_readError : m_blocks.GetReadError(); }
+    // Which file the image is read from; false for bytes in memory.
+    bool Identify(FileIdentity& identity) const { return m_source.Identify(identity); }
 
     // Loads disk `index`'s header. On failure no disk is selected.
     bool SelectDisk(std::int32_t index);
@@ -90,10 +113,16 @@ public:
     // The same, and the sectors the run found, in order, into `sectors` (as many as fit in
     // `capacity`; (length + 127) / 128 is room for any run), their number in `found`: every
     // sector delivered, then the one the run broke off at when it was found but its data fell
-    // short.
+    // short. The result says why the run ended.
+    RunResult ReadRun(std::int32_t track, const d88::SectorId& start, std::uint8_t* buffer,
+                      std::int32_t length, RunSector* sectors, std::int32_t capacity,
+                      std::int32_t& found);
     std::int32_t ReadSectors(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                              std::int32_t n, std::uint8_t* buffer, std::int32_t length,
-                             RunSector* sectors, std::int32_t capacity, std::int32_t& found);
+                             RunSector* sectors, std::int32_t capacity, std::int32_t& found) {
+        return ReadRun(track, d88::SectorId{c, h, r, n}, buffer, length, sectors, capacity, found)
+            .delivered;
+    }
     // The address of the sector after (track, c, h, r) in a run, by the geometry: the next R, or
     // after the last sector the first one of the next track (head 0 to head 1 of the cylinder,
     // head 1 to head 0 of the next cylinder). Every caller that follows a run steps here.
@@ -116,24 +145,25 @@ public:
 
 private:
     void Close();
-    bool IsOpen() const { return m_file != nullptr || m_bytes != nullptr; }
     void IndexDisks();
-    void RestartBlocks();
     bool GetTrackStart(std::int32_t track, std::int64_t& start) const;
     // ID values run from 0 to 255.
     static constexpr std::int32_t kIdValues = 256;
+    // One walk of a track: for every R, where the first header of (c, h, R, n) is (-1 where
+    // none), and why the walk ended.
+    struct TrackWalk {
+        std::int64_t first[kIdValues];
+        RunStop end; // NoTrack, NotFound, HeaderLimit, HeaderCut or ReadError
+    };
     void WalkTrack(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t n,
-                   std::int64_t (&first)[kIdValues]);
-    bool ReadFoundHeader(const std::int64_t (&first)[kIdValues], const d88::SectorId& wanted,
-                         d88::SectorHeader& header, std::int64_t& dataPosition);
-    bool FindSector(std::int32_t track, const d88::SectorId& wanted, d88::SectorHeader& header,
-                    std::int64_t& dataPosition);
-    std::int32_t ReadData(const d88::SectorHeader& header, std::int64_t dataPosition,
-                          std::uint8_t* buffer, std::int32_t capacity);
+                   TrackWalk& walk);
+    RunStop ReadFound(const TrackWalk& walk, const d88::SectorId& wanted, std::uint8_t* buffer,
+                      std::int32_t capacity, d88::SectorHeader& header, std::int32_t& copied);
+    RunStop Failed(RunStop stop);
 
-    std::FILE* m_file;
-    const std::uint8_t* m_bytes = nullptr;
-    std::int64_t m_size = 0;
+    ImageSource m_source;
+    int m_readError;
+    bool m_openFailedReading = false;
     std::int32_t m_currentDisk;
     std::int32_t m_diskCount;
     std::int32_t m_firstSector;

@@ -1,7 +1,5 @@
 #include "D88Plausibility.h"
 
-#include "ImageFile.h"
-
 #include <cstdio>
 
 namespace d88 {
@@ -47,23 +45,6 @@ std::int32_t LowestOffsetOf(const DiskHeader& header, int entries) {
 }
 
 } // namespace
-
-const char* MediaTypeName(std::int32_t type) {
-    switch (type) {
-    case 0x00:
-        return "2D";
-    case 0x10:
-        return "2DD";
-    case 0x20:
-        return "2HD";
-    case 0x30:
-        return "1D";
-    case 0x40:
-        return "1DD";
-    default:
-        return nullptr;
-    }
-}
 
 HeaderPlausibility JudgeFirstDiskHeader(const std::uint8_t* header, std::int64_t fileLength) {
     DiskHeader disk;
@@ -184,11 +165,10 @@ const char* HeaderTestKey(HeaderTest test) {
     return "write-protect";
 }
 
-bool JudgeImage(const D88Image& image, HeaderPlausibility& judged) {
-    const std::int64_t length = image.GetLength();
+bool JudgeImage(D88Image& image, HeaderPlausibility& judged) {
+    const std::int64_t length = image.GetImageLength();
     DiskHeader header;
-    if (length < kDiskHeaderSize ||
-        image.ReadAt(0, header.bytes, sizeof header.bytes) != kDiskHeaderSize) {
+    if (length < kDiskHeaderSize || !image.ReadBytes(0, header.bytes, kDiskHeaderSize)) {
         return false;
     }
     judged = JudgeFirstDiskHeader(header.bytes, length);

@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 namespace d88 {
 
@@ -37,9 +36,6 @@ constexpr int kShortTableEntries = 160;
 // short table.
 int TrackTableEntries(const DiskHeader& header);
 
-// The name of a media type the format knows ("2D", "2DD", "2HD", "1D", "1DD"), or nullptr.
-const char* MediaTypeName(std::int32_t type);
-
 struct HeaderPlausibility {
     std::uint32_t failed;  // one bit (1 << HeaderTest) for each test failed
     std::int32_t failures; // how many
@@ -65,10 +61,10 @@ HeaderPlausibility JudgeFirstDiskHeader(const std::uint8_t* header, std::int64_t
 void DescribeFailure(const HeaderPlausibility& judged, HeaderTest test, char* text,
                      std::size_t size);
 
-// Reads the first disk header of the open `image` (ReadAt) and puts it to the tests.
-// False, with `judged` untouched, when the file is too short to hold a header, which is not
+// Reads the first disk header of the open `image` and puts it to the tests. False, with `judged`
+// untouched, when the file is too short to hold a header (or it no longer reads), which is not
 // judged: such a file holds no disk, and its report says so.
-bool JudgeImage(const D88Image& image, HeaderPlausibility& judged);
+bool JudgeImage(D88Image& image, HeaderPlausibility& judged);
 
 // The short name of a test, a stable identifier such as "disk-size".
 const char* HeaderTestKey(HeaderTest test);

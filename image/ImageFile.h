@@ -11,6 +11,14 @@
 // at once rather than waited on.
 std::FILE* OpenImageFile(const char* path);
 
+// Whether `path` names a pipe or a FIFO (a socket too), which is read as a stream: opened once,
+// so that the program writing it never finds its reader gone between two opens.
+bool IsStreamPath(const char* path);
+
+// Opens `path` (nullptr: standard input) for reading from start to end, as a stream is read, in
+// binary mode; nullptr with errno when it cannot be opened. A FIFO is waited on, as `cat` waits.
+std::FILE* OpenImageStream(const char* path);
+
 // Positioned reads, one system call for a whole block (pread; ReadFile with an offset on
 // Windows), which neither use nor move the stream's own position and buffer.
 // Reads up to `size` bytes at `position`: the count read, short only at the end of the file, or
@@ -19,6 +27,23 @@ std::int64_t ReadImageFileUpTo(std::FILE* file, std::int64_t position, void* buf
                                std::size_t size);
 // Reads `size` bytes at `position`; false unless all of them were read.
 bool ReadImageFileAt(std::FILE* file, std::int64_t position, void* buffer, std::size_t size);
+// Reads `headerSize` bytes at `position` into `header` and the `dataSize` after them into `data`
+// with one read (preadv), so that a file rewritten meanwhile cannot give a header of one moment
+// and data of another; false unless all of them were read.
+bool ReadImageFileRecord(std::FILE* file, std::int64_t position, void* header,
+                         std::size_t headerSize, void* data, std::size_t dataSize);
+
+// Which file an open stream is (device and inode; volume and file index on Windows), to tell
+// whether another name leads to it.
+struct FileIdentity {
+    std::uint64_t volume;
+    std::uint64_t index;
+
+    bool operator==(const FileIdentity& other) const {
+        return volume == other.volume && index == other.index;
+    }
+};
+bool IdentifyImageFile(std::FILE* file, FileIdentity& identity);
 
 // A file whose reads go on this far (a device such as /dev/zero) has no end that matters: far past
 // every position the format can name.

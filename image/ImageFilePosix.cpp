@@ -1,11 +1,13 @@
 #include "ImageFile.h"
 
 #include <cerrno>
+#include <cstring>
 #include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 // Images past 2 GiB are read also on 32-bit systems: the build sets _FILE_OFFSET_BITS=64 for
@@ -45,6 +47,15 @@ std::FILE* OpenImageFile(const char* path) {
     return nullptr;
 }
 
+bool IsStreamPath(const char* path) {
+    struct stat status;
+    return stat(path, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+}
+
+std::FILE* OpenImageStream(const char* path) {
+    return path == nullptr ? stdin : std::fopen(path, "rb");
+}
+
 std::int64_t LengthBySeeking(std::FILE* file) {
     return fseeko(file, 0, SEEK_END) == 0 ? static_cast<std::int64_t>(ftello(file)) : -1;
 }
@@ -75,4 +86,43 @@ std::int64_t ReadImageFileUpTo(std::FILE* file, std::int64_t position, void* buf
         done += static_cast<std::size_t>(read);
     }
     return static_cast<std::int64_t>(done);
+}
+
+bool ReadImageFileRecord(std::FILE* file, std::int64_t position, void* header,
+                         std::size_t headerSize, void* data, std::size_t dataSize) {
+    const std::size_t size = headerSize + dataSize;
+    if (position < 0 || position > std::numeric_limits<off_t>::max() - static_cast<off_t>(size)) {
+        return false;
+    }
+    iovec parts[2] = {{header, headerSize}, {data, dataSize}};
+    ssize_t read = 0;
+    do {
+        read = preadv(fileno(file), parts, 2, static_cast<off_t>(position));
+    } while (read < 0 && errno == EINTR);
+    if (read < 0 || static_cast<std::size_t>(read) == size) {
+        return read >= 0;
+    }
+    // A short read in the middle of a file (a signal, a file system that reads in pieces): the
+    // rest is read where it failed to land, and the header read again after it must be the
+    // one read first, or the record changed meanwhile.
+    const auto done = static_cast<std::size_t>(read);
+    if (done < headerSize ||
+        ReadImageFileUpTo(file, position + static_cast<std::int64_t>(done),
+                          static_cast<char*>(data) + (done - headerSize),
+                          size - done) != static_cast<std::int64_t>(size - done)) {
+        return false;
+    }
+    unsigned char again[32];
+    return headerSize <= sizeof again && ReadImageFileAt(file, position, again, headerSize) &&
+           std::memcmp(again, header, headerSize) == 0;
+}
+
+bool IdentifyImageFile(std::FILE* file, FileIdentity& identity) {
+    struct stat status;
+    if (file == nullptr || fstat(fileno(file), &status) != 0) {
+        return false;
+    }
+    identity = FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                            static_cast<std::uint64_t>(status.st_ino)};
+    return true;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -45,6 +46,62 @@ void DropView() {
     }
     g_view = FileView{};
 }
+
+// A page of the view whose bytes the file no longer holds faults when it is touched: under wine a
+// Linux process can cut the file short between the length's check and the copy, which Windows
+// itself refuses for a mapped file. The copy out of the view is therefore guarded: a fault inside
+// the view while it runs ends it, the copy reports nothing copied and ReadFile, which finds the
+// file's end, reads instead. One copy runs at a time (the programs read on one thread).
+#if defined(_MSC_VER)
+// Copies `size` bytes of the view at `from`; false when a page of it faulted.
+bool GuardedCopy(char* out, const char* from, std::size_t size) {
+    __try {
+        std::memcpy(out, from, size);
+        return true;
+    } __except (GetExceptionCode() == EXCEPTION_IN_PAGE_ERROR ||
+                        GetExceptionCode() == EXCEPTION_ACCESS_VIOLATION
+                    ? EXCEPTION_EXECUTE_HANDLER
+                    : EXCEPTION_CONTINUE_SEARCH) {
+        return false;
+    }
+}
+#else
+// GCC has no __try: a vectored handler ends a copy that faults inside the view.
+void* g_resume[5];           // __builtin_setjmp's buffer: where a faulting copy resumes
+volatile LONG g_copying = 0; // 1 while GuardedCopy copies out of the view
+
+LONG CALLBACK OnViewFault(EXCEPTION_POINTERS* info) {
+    const EXCEPTION_RECORD& record = *info->ExceptionRecord;
+    if (g_copying == 0 ||
+        (record.ExceptionCode != EXCEPTION_IN_PAGE_ERROR &&
+         record.ExceptionCode != EXCEPTION_ACCESS_VIOLATION) ||
+        record.NumberParameters < 2) {
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+    const auto address = static_cast<std::uintptr_t>(record.ExceptionInformation[1]);
+    const auto start = reinterpret_cast<std::uintptr_t>(g_view.view);
+    if (address < start || address - start >= g_view.viewLength) {
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+    g_copying = 0;
+    __builtin_longjmp(g_resume, 1);
+}
+
+// Copies `size` bytes of the view at `from`; false when a page of it faulted.
+__attribute__((noinline)) bool GuardedCopy(char* out, const char* from, std::size_t size) {
+    static PVOID const handler = AddVectoredExceptionHandler(1, OnViewFault);
+    if (handler == nullptr) {
+        return false; // without the guard, ReadFile reads
+    }
+    if (__builtin_setjmp(g_resume) != 0) {
+        return false;
+    }
+    g_copying = 1;
+    std::memcpy(out, from, size);
+    g_copying = 0;
+    return true;
+}
+#endif
 
 // Copies the bytes at `position` that lie in the mapping into `out`, the first up to `size` of
 // them, and returns their count: 0 when the file cannot be mapped or they do not fit in one view,
@@ -102,8 +159,10 @@ std::size_t CopyFromView(HANDLE handle, std::uint64_t position, char* out, std::
         g_view.viewStart = start;
         g_view.viewLength = length;
     }
-    std::memcpy(out, g_view.view + (position - g_view.viewStart), static_cast<std::size_t>(wanted));
-    return static_cast<std::size_t>(wanted);
+    return GuardedCopy(out, g_view.view + (position - g_view.viewStart),
+                       static_cast<std::size_t>(wanted))
+               ? static_cast<std::size_t>(wanted)
+               : 0;
 }
 
 } // namespace
@@ -128,6 +187,21 @@ std::FILE* OpenImageFile(const char* path) {
         return nullptr;
     }
     return file;
+}
+
+// A named pipe opens as a file does; one that cannot be positioned is refused and opened again
+// as a stream.
+bool IsStreamPath(const char*) {
+    return false;
+}
+
+std::FILE* OpenImageStream(const char* path) {
+    if (path == nullptr) {
+        // Standard input is opened in text mode, which would turn CR LF into LF.
+        return _setmode(_fileno(stdin), _O_BINARY) < 0 ? nullptr : stdin;
+    }
+    wchar_t wide[kWidePathSize];
+    return WidePath(path, wide) ? _wfopen(wide, L"rb") : nullptr;
 }
 
 std::int64_t LengthBySeeking(std::FILE* file) {
@@ -164,4 +238,27 @@ std::int64_t ReadImageFileUpTo(std::FILE* file, std::int64_t position, void* buf
         done += read;
     }
     return static_cast<std::int64_t>(done);
+}
+
+bool ReadImageFileRecord(std::FILE* file, std::int64_t position, void* header,
+                         std::size_t headerSize, void* data, std::size_t dataSize) {
+    // Windows has no read into two buffers for a file opened as this one is: the header is read
+    // again after the data, and a record whose header changed meanwhile is not taken.
+    char again[32];
+    return headerSize <= sizeof again && ReadImageFileAt(file, position, header, headerSize) &&
+           ReadImageFileAt(file, position + static_cast<std::int64_t>(headerSize), data,
+                           dataSize) &&
+           ReadImageFileAt(file, position, again, headerSize) &&
+           std::memcmp(again, header, headerSize) == 0;
+}
+
+bool IdentifyImageFile(std::FILE* file, FileIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (file == nullptr || !GetFileInformationByHandle(
+                               reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))), &info)) {
+        return false;
+    }
+    identity = FileIdentity{info.dwVolumeSerialNumber,
+                            (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    return true;
 }

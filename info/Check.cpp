@@ -1,11 +1,11 @@
-// The check reads the file itself, byte for byte, where it looks at what the reader deliberately
-// passes over (the file's length, the raw track table, header bytes 6 to 8); the disk index it
-// checks is the reader's, and it walks each track's records by the reader's own step
+// The check reads the image's bytes through the reader, where it looks at what the walks
+// deliberately pass over (the file's length, the raw track table, header bytes 6 to 8); the disk
+// index it checks is the reader's, and it walks each track's records by the reader's own step
 // (d88::NextHeader) as a listing does, so that it says what d88cut and --tracks meet.
 #include "Check.h"
 
 #include "D88Plausibility.h"
-#include "ImageFile.h"
+#include "Format.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -19,61 +19,6 @@ namespace {
 
 // The records a track the check walks, as a lookup examines them.
 constexpr std::int32_t kMaxCheckedSectors = d88::kMaxTrackHeaders;
-
-// The check's reads of the file, in blocks, every block it reads kept: the check walks every
-// track of every disk, and crafted track tables make those walks meet the same records again
-// and again, or each record in another block than the one before, so that a reader keeping a
-// few blocks would read the file many times over. Kept up to kKeptBytes (then forgotten and
-// read again), so a check reads an image of up to that size once at most.
-class KeptBlocks {
-public:
-    KeptBlocks(const D88Image& image, std::int64_t length) : m_image(image), m_length(length) {}
-
-    // False unless all `size` bytes at `position` are in the file.
-    bool Read(std::int64_t position, void* buffer, std::size_t size) {
-        if (position < 0 || position + static_cast<std::int64_t>(size) > m_length) {
-            return false;
-        }
-        auto* out = static_cast<std::uint8_t*>(buffer);
-        while (size > 0) {
-            const std::int64_t number = position / kBlockSize;
-            const std::uint8_t* block = Block(number);
-            if (block == nullptr) {
-                return false;
-            }
-            const auto within = static_cast<std::size_t>(position - number * kBlockSize);
-            const std::size_t taken = std::min(size, static_cast<std::size_t>(kBlockSize) - within);
-            std::memcpy(out, block + within, taken);
-            out += taken;
-            position += static_cast<std::int64_t>(taken);
-            size -= taken;
-        }
-        return true;
-    }
-
-private:
-    static constexpr std::int64_t kBlockSize = 4096;
-    static constexpr std::size_t kKeptBytes = std::size_t{64} << 20;
-
-    const std::uint8_t* Block(std::int64_t number) {
-        const auto kept = m_blocks.find(number);
-        if (kept != m_blocks.end()) {
-            return kept->second.get();
-        }
-        if ((m_blocks.size() + 1) * kBlockSize > kKeptBytes) {
-            m_blocks.clear();
-        }
-        std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[kBlockSize]());
-        if (m_image.ReadAt(number * kBlockSize, block.get(), kBlockSize) < 0) {
-            return nullptr;
-        }
-        return m_blocks.emplace(number, std::move(block)).first->second.get();
-    }
-
-    const D88Image& m_image;
-    std::int64_t m_length;
-    std::unordered_map<std::int64_t, std::unique_ptr<std::uint8_t[]>> m_blocks;
-};
 
 struct TrackSpan {
     std::int32_t track;
@@ -98,8 +43,7 @@ struct TrackWalk {
 
 class Checker {
 public:
-    Checker(const D88Image& image, std::int64_t length)
-        : m_blocks(image, length), m_length(length) {}
+    Checker(D88Image& image) : m_image(image), m_length(image.GetImageLength()) {}
 
     void CheckDisk(std::int32_t disk, std::int64_t offset);
     // `next`: where the last disk's size says the next one starts; `broken`: some disk's size
@@ -124,7 +68,7 @@ private:
                      TrackWalk& walk);
     void CheckSpans(std::vector<TrackSpan> spans, std::int64_t size);
 
-    KeptBlocks m_blocks;
+    D88Image& m_image;
     std::int64_t m_length;
     CheckResult m_result{};
     std::int32_t m_disk = -1;
@@ -133,7 +77,8 @@ private:
 };
 
 bool Checker::ReadAt(std::int64_t position, void* buffer, std::size_t size) {
-    return m_blocks.Read(position, buffer, size);
+    return position >= 0 && position + static_cast<std::int64_t>(size) <= m_length &&
+           m_image.ReadBytes(position, buffer, static_cast<std::int32_t>(size));
 }
 
 void Checker::Add(bool anomaly, const char* kind, std::int32_t track, std::int32_t position,
@@ -143,12 +88,13 @@ void Checker::Add(bool anomaly, const char* kind, std::int32_t track, std::int32
         ++m_result.unlisted;
         return;
     }
-    char text[256];
+    std::string text;
     std::va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    FormatV(text, format, args);
     va_end(args);
-    m_result.findings.push_back(Finding{anomaly, kind, m_disk, track, position, r, text});
+    m_result.findings.push_back(
+        Finding{anomaly, kind, m_disk, track, position, r, std::move(text)});
 }
 
 void Checker::CheckHeaderFields(const d88::DiskHeader& header, std::int64_t offset) {
@@ -281,17 +227,17 @@ void Checker::CheckRecord(std::int32_t track, std::int32_t position,
         Add(true, "data-size", track, position, id.r, "data size %d where N %d means %d", dataSize,
             id.n, d88::NominalSectorSize(id.n));
     }
-    const std::int32_t status = header.bytes[d88::kStatusOffset];
+    const std::int32_t status = header.GetStatus();
     if (status != 0) {
-        const char* name = StatusName(status);
+        const char* name = d88::StatusName(status);
         Add(true, "status", track, position, id.r, "status 0x%02X%s%s", status,
             name != nullptr ? " " : "", name != nullptr ? name : "");
     }
-    const std::int32_t deleted = header.bytes[d88::kDeletedOffset];
+    const std::int32_t deleted = header.GetDeletedMark();
     if (deleted != 0) {
         Add(true, "deleted", track, position, id.r, "deleted mark 0x%02X", deleted);
     }
-    walk.densities.insert(header.bytes[d88::kDensityOffset]);
+    walk.densities.insert(header.GetDensity());
     const std::uint32_t key =
         (static_cast<std::uint32_t>(id.c) << 24) | (static_cast<std::uint32_t>(id.h) << 16) |
         (static_cast<std::uint32_t>(id.r) << 8) | static_cast<std::uint32_t>(id.n);
@@ -299,7 +245,8 @@ void Checker::CheckRecord(std::int32_t track, std::int32_t position,
         Add(true, "duplicate-id", track, position, id.r,
             "ID C %d H %d R %d N %d stands twice in the track", id.c, id.h, id.r, id.n);
     }
-    if ((id.c != track / 2 || id.h != track % 2) && walk.otherCh++ == 0) {
+    if ((id.c != d88::TrackCylinder(track) || id.h != d88::TrackHead(track)) &&
+        walk.otherCh++ == 0) {
         walk.firstOther = id;
         walk.firstOtherPosition = position;
     }
@@ -366,8 +313,8 @@ void Checker::CheckTrack(std::int32_t track, std::int64_t diskOffset, TrackSpan&
         // Copy-protected disks do this on purpose; d88cut looks sectors up by the ID it expects.
         Add(false, "cylinder-head", track, walk.firstOtherPosition, walk.firstOther.r,
             "%d sector%s with C/H other than the track implies (C %d H %d), this one C %d H %d",
-            walk.otherCh, walk.otherCh == 1 ? "" : "s", track / 2, track % 2, walk.firstOther.c,
-            walk.firstOther.h);
+            walk.otherCh, walk.otherCh == 1 ? "" : "s", d88::TrackCylinder(track),
+            d88::TrackHead(track), walk.firstOther.c, walk.firstOther.h);
     }
 }
 
@@ -447,11 +394,11 @@ void Checker::CheckChainEnd(std::int32_t diskCount, std::int64_t next, bool brok
 
 } // namespace
 
-std::vector<Implausibility> WhyNotD88(const D88Image& image) {
+std::vector<Implausibility> WhyNotD88(D88Image& image) {
     d88::HeaderPlausibility judged{};
     if (!d88::JudgeImage(image, judged)) {
-        const std::int64_t length = image.GetLength();
-        if (length < 0 || length >= d88::kDiskHeaderSize) {
+        const std::int64_t length = image.GetImageLength();
+        if (length >= d88::kDiskHeaderSize) {
             return {}; // a read that failed is no verdict on the file
         }
         char text[128];
@@ -489,36 +436,30 @@ std::string NotD88Text(const std::vector<Implausibility>& reasons) {
 }
 
 CheckResult CheckImage(D88Image& image, const std::vector<Implausibility>& notD88) {
-    const std::int64_t length = image.GetLength();
-    Checker checker(image, length);
+    Checker checker(image);
     if (!notD88.empty() && image.GetDiskCount() > 0) {
         // First, since it says how to read all the rest: findings about bytes that were never
         // a disk image. A file with no disk header has its own finding below.
         checker.Add(true, "not-d88", -1, -1, -1, "%s", NotD88Text(notD88).c_str());
     }
-    if (length < 0) {
-        // The stream could be positioned when it was opened; its end can hardly be unknown.
-        checker.Add(true, "unreadable", -1, -1, -1, "the file's length cannot be found");
-    } else {
-        std::vector<std::int64_t> offsets;
-        std::int64_t next = 0;
-        bool broken = false;
-        const std::int32_t count = image.GetDiskCount();
-        for (std::int32_t disk = 0; disk < count; ++disk) {
-            if (!image.SelectDisk(disk)) {
-                continue;
-            }
-            const std::int64_t offset = image.GetDiskOffset();
-            next = offset + image.GetDiskSize();
-            broken = broken || image.GetDiskSize() < d88::kDiskHeaderSize;
-            // A disk at an earlier disk's offset is that disk again; its findings stand once.
-            if (std::find(offsets.begin(), offsets.end(), offset) != offsets.end()) {
-                continue;
-            }
-            offsets.push_back(offset);
-            checker.CheckDisk(disk, offset);
+    std::vector<std::int64_t> offsets;
+    std::int64_t next = 0;
+    bool broken = false;
+    const std::int32_t count = image.GetDiskCount();
+    for (std::int32_t disk = 0; disk < count; ++disk) {
+        if (!image.SelectDisk(disk)) {
+            continue;
         }
-        checker.CheckChainEnd(count, next, broken);
+        const std::int64_t offset = image.GetDiskOffset();
+        next = offset + image.GetDiskSize();
+        broken = broken || image.GetDiskSize() < d88::kDiskHeaderSize;
+        // A disk at an earlier disk's offset is that disk again; its findings stand once.
+        if (std::find(offsets.begin(), offsets.end(), offset) != offsets.end()) {
+            continue;
+        }
+        offsets.push_back(offset);
+        checker.CheckDisk(disk, offset);
     }
+    checker.CheckChainEnd(count, next, broken);
     return checker.Take();
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -29,28 +30,32 @@ RunSector g_runSectors[(std::size(g_scratch) + 127) / 128];
 // Reads a run of `length` bytes from (track, c, h, r, n) into g_scratch as d88cut reads it (by
 // the geometry d88cut's walk set on the image), and adds to `flags` the sectors it found whose
 // headers say their data is not what the drive read cleanly: a status, a deleted mark or a data
-// size other than 128 << N. Returns the bytes delivered.
-std::int32_t ReadRun(D88Image& image, std::int32_t track, std::int32_t c, std::int32_t h,
-                     std::int32_t r, std::int32_t n, std::int32_t length,
-                     std::vector<SectorFlag>& flags) {
+// size other than 128 << N. Returns the bytes delivered and why the run ended; `last`, when not
+// null, gets the header of the last sector the run found.
+RunResult ReadRun(D88Image& image, std::int32_t track, std::int32_t c, std::int32_t h,
+                  std::int32_t r, std::int32_t n, std::int32_t length,
+                  std::vector<SectorFlag>& flags, d88::SectorHeader* last = nullptr) {
     std::int32_t found = 0;
-    const std::int32_t delivered =
-        image.ReadSectors(track, c, h, r, n, g_scratch, length, g_runSectors,
-                          static_cast<std::int32_t>(std::size(g_runSectors)), found);
+    const RunResult run =
+        image.ReadRun(track, d88::SectorId{c, h, r, n}, g_scratch, length, g_runSectors,
+                      static_cast<std::int32_t>(std::size(g_runSectors)), found);
+    if (last != nullptr && found > 0) {
+        *last = g_runSectors[found - 1].header;
+    }
     const std::int32_t nominal = d88::NominalSectorSize(n);
     for (std::int32_t i = 0; i < found; ++i) {
         const RunSector& sector = g_runSectors[i];
         const SectorFlag flag{sector.track,
                               sector.r,
-                              sector.header.bytes[d88::kStatusOffset],
-                              sector.header.bytes[d88::kDeletedOffset],
+                              sector.header.GetStatus(),
+                              sector.header.GetDeletedMark(),
                               sector.header.GetDataSize(),
                               nominal};
         if (flag.status != 0 || flag.deleted != 0 || flag.dataSize != nominal) {
             flags.push_back(flag);
         }
     }
-    return delivered;
+    return run;
 }
 
 std::int32_t CountPresentTracks(D88Image& image) {
@@ -61,35 +66,40 @@ std::int32_t CountPresentTracks(D88Image& image) {
     return present;
 }
 
-IdFailure WhyIdUnreadable(D88Image& image, std::int32_t& stored) {
-    if (image.GetCurrentDisk() < 0) {
+// Why the identification sector's run delivered nothing, from why it ended.
+IdFailure IdFailureOf(const RunResult& run, const d88::SectorHeader& found, std::int32_t& stored) {
+    switch (run.stop) {
+    case RunStop::NoDisk:
         return IdFailure::HeaderUnreadable;
-    }
-    if (image.ReadTrackIds(kIdSectorTrack, g_scratch, d88::kIdSize) == 0) {
+    case RunStop::NoTrack:
         return IdFailure::TrackAbsent;
+    case RunStop::DataCut:
+        return IdFailure::DataCutOff;
+    case RunStop::DataShort:
+        // The sector is there and its data is in the file: it stores fewer bytes.
+        stored = std::min(found.GetDataSize(), kIdSectorLength);
+        return IdFailure::TooFewBytes;
+    case RunStop::Delivered:
+    case RunStop::NotFound:
+    case RunStop::HeaderLimit:
+    case RunStop::HeaderCut:
+    case RunStop::Changed:
+    case RunStop::ReadError:
+        break;
     }
-    d88::SectorHeader header;
-    if (!image.ReadSectorHeader(kIdSectorTrack, kIdSectorCylinder, kIdSectorHead, kIdSectorRecord,
-                                kIdSectorSizeCode, header)) {
-        return IdFailure::NoSuchSector;
-    }
-    // The sector is there: its data is short, or the bytes asked for are not all in the file.
-    stored = image.ReadSector(kIdSectorTrack, kIdSectorCylinder, kIdSectorHead, kIdSectorRecord,
-                              kIdSectorSizeCode, g_scratch, kIdSectorLength);
-    return stored > 0 || header.GetDataSize() == 0 ? IdFailure::TooFewBytes : IdFailure::DataCutOff;
+    return IdFailure::NoSuchSector;
 }
 
 std::vector<FileInfo> GatherDiskAFiles(D88Image& image) {
-    DiskAFile files[kDiskAFileCount];
-    ListDiskAFiles(files);
     std::vector<FileInfo> infos;
-    for (const DiskAFile& file : files) {
+    for (const DiskAFile& file : kDiskAFiles) {
         FileInfo info;
         info.name = file.name;
         info.length = file.length;
-        info.wanted = file.skip + file.length;
+        info.wanted = file.length;
         info.readable =
-            ReadRun(image, file.track, file.c, file.h, file.r, file.n, info.wanted, info.flags);
+            ReadRun(image, file.track, file.c, file.h, file.r, file.n, info.wanted, info.flags)
+                .delivered;
         info.result = info.readable == info.wanted ? FileResult::Cut
                       : info.readable == 0         ? FileResult::FirstSectorUnreadable
                                                    : FileResult::Short;
@@ -106,11 +116,14 @@ std::vector<FileInfo> GatherDiskAFiles(D88Image& image) {
 DiskVerdict GatherVerdict(D88Image& image) {
     DiskVerdict verdict{};
     verdict.walkEnd = -1;
-    ReadRun(image, kIdSectorTrack, kIdSectorCylinder, kIdSectorHead, kIdSectorRecord,
-            kIdSectorSizeCode, kIdSectorLength, verdict.idFlags);
-    if (ReadIdentificationSector(image, g_scratch) == 0) {
+    // The identification sector, read once, as d88cut reads it (ReadIdentificationSector).
+    d88::SectorHeader found{};
+    const RunResult run =
+        ReadRun(image, kIdSectorTrack, kIdSectorCylinder, kIdSectorHead, kIdSectorRecord,
+                kIdSectorSizeCode, kIdSectorLength, verdict.idFlags, &found);
+    if (run.delivered == 0) {
         verdict.verdict = Verdict::IdUnreadable;
-        verdict.idFailure = WhyIdUnreadable(image, verdict.idStored);
+        verdict.idFailure = IdFailureOf(run, found, verdict.idStored);
         return verdict;
     }
     verdict.signature[0] = g_scratch[0];
@@ -134,19 +147,9 @@ void AddUncutFiles(const ImageReport& report, CheckResult& check) {
             if (file.result == FileResult::Cut) {
                 continue;
             }
-            char text[160];
-            if (file.result == FileResult::Short) {
-                std::snprintf(text, sizeof text,
-                              "Disk A file %s not cut in full: only %d of %d bytes readable",
-                              file.name.c_str(), file.readable, file.wanted);
-            } else {
-                std::snprintf(text, sizeof text,
-                              "Disk A file %s not cut in full: its first sector (track %d C %d "
-                              "H %d R %d) unreadable",
-                              file.name.c_str(), file.track, file.c, file.h, file.r);
-            }
             check.findings.push_back(
-                Finding{true, "disk-a-file-not-cut", disk.index, -1, -1, -1, text});
+                Finding{true, "disk-a-file-not-cut", disk.index, -1, -1, -1,
+                        "Disk A file " + file.name + " not cut in full: " + ShortfallText(file)});
             ++check.anomalies;
         }
     }
@@ -156,88 +159,20 @@ void AddUncutFiles(const ImageReport& report, CheckResult& check) {
 // them reads what that listing read from there, so it is not listed again. No record is listed
 // twice: the listings of all disks together hold no more IDs than the file has places for a
 // header, whatever its track tables say (64 disks whose tracks all start at one place, each
-// running on into the next disk's header, once gave 300 MB of JSON from 45 KB).
-// Up to 64 disks of 164 tracks of 256 records, 2.7 million: each is one 64-bit word, its position
-// and its listing packed, in a table of open addressing (at most 4 Mi slots, 32 MiB; a map of
-// nodes took 150 MiB).
-class ListedRecords {
-public:
-    // The listing that holds the record at `position`, if one does.
-    bool Find(std::int64_t position, ListedAt& at) const {
-        if (m_slots.empty()) {
+// running on into the next disk's header, once gave 300 MB of JSON from 45 KB). And a report lists
+// at most kMaxReportRecords of them, so that its size is bounded by the limit, not by the file.
+struct ListedRecords {
+    std::unordered_map<std::int64_t, ListedAt> at;
+
+    bool Find(std::int64_t position, ListedAt& listed) const {
+        const auto found = at.find(position);
+        if (found == at.end()) {
             return false;
         }
-        for (std::size_t slot = Slot(position);; slot = (slot + 1) & (m_slots.size() - 1)) {
-            const std::uint64_t word = m_slots[slot];
-            if (word == 0) {
-                return false;
-            }
-            if (static_cast<std::int64_t>(word >> kAtBits) == position) {
-                at = ListedAt{
-                    static_cast<std::int32_t>((word >> kSectorBits >> kTrackBits) &
-                                              ((1u << kDiskBits) - 1)),
-                    static_cast<std::int32_t>((word >> kSectorBits) & ((1u << kTrackBits) - 1)),
-                    static_cast<std::int32_t>(word & ((1u << kSectorBits) - 1))};
-                return true;
-            }
-        }
+        listed = found->second;
+        return true;
     }
-
-    // Adds a record that Find does not hold.
-    void Add(std::int64_t position, const ListedAt& at) {
-        if (4 * (m_count + 1) > 3 * m_slots.size()) {
-            Grow();
-        }
-        const std::uint64_t word = static_cast<std::uint64_t>(position) << kAtBits |
-                                   static_cast<std::uint64_t>(at.disk)
-                                       << kSectorBits << kTrackBits |
-                                   static_cast<std::uint64_t>(at.track) << kSectorBits |
-                                   static_cast<std::uint64_t>(at.sector);
-        Put(word);
-        ++m_count;
-    }
-
-private:
-    // A position lies below 2^33 (a disk offset and a track offset, each below 2^31, and a walk
-    // of 256 records of up to 64 KiB), never 0 (a disk header is there): a word of 0 is an empty
-    // slot.
-    static constexpr int kSectorBits = 8; // 0 to kMaxListedSectors - 1
-    static constexpr int kTrackBits = 8;  // 0 to 163
-    static constexpr int kDiskBits = 7;   // 0 to 63
-    static constexpr int kAtBits = kSectorBits + kTrackBits + kDiskBits;
-    static_assert(kMaxListedSectors <= 1 << kSectorBits && d88::kTrackCount <= 1 << kTrackBits &&
-                      D88Image::kMaxDisks <= 1 << kDiskBits && kAtBits + 33 <= 64,
-                  "a record's position and listing fit in one word");
-
-    std::size_t Slot(std::int64_t position) const {
-        // Fibonacci hashing: the positions of a track's records often differ in their low bits
-        // only by a fixed step.
-        const std::uint64_t mixed = static_cast<std::uint64_t>(position) * 0x9E3779B97F4A7C15u;
-        return static_cast<std::size_t>(mixed >> (64 - m_bits));
-    }
-
-    void Put(std::uint64_t word) {
-        std::size_t slot = Slot(static_cast<std::int64_t>(word >> kAtBits));
-        while (m_slots[slot] != 0) {
-            slot = (slot + 1) & (m_slots.size() - 1);
-        }
-        m_slots[slot] = word;
-    }
-
-    void Grow() {
-        std::vector<std::uint64_t> old(std::size_t{1} << (m_bits + 1), 0);
-        old.swap(m_slots);
-        ++m_bits;
-        for (const std::uint64_t word : old) {
-            if (word != 0) {
-                Put(word);
-            }
-        }
-    }
-
-    std::vector<std::uint64_t> m_slots; // a power of two of them, at most 3/4 in use
-    int m_bits = 9;                     // log2 of their number, once there are slots
-    std::size_t m_count = 0;
+    bool IsFull() const { return at.size() >= static_cast<std::size_t>(kMaxReportRecords); }
 };
 
 // One track's listing, up to the first record an earlier listing holds. Its first record alone
@@ -246,10 +181,10 @@ private:
 // listed, which tells whether the listing was cut: at most 1 + 257 headers a track.
 TrackIds ListTrack(D88Image& image, std::int32_t disk, std::int32_t track, ListedRecords& listed) {
     std::int64_t positions[kMaxListedSectors + 1];
-    TrackIds ids{track, track, {}, false, false, ListedAt{-1, -1, -1}};
+    TrackIds ids{track, track, {}, false, false, false, ListedAt{-1, -1, -1}};
     std::int32_t read =
         image.ReadTrackIds(track, g_scratch, d88::kIdSize, positions) / d88::kIdSize;
-    if (read == 1 && !listed.Find(positions[0], ids.listedAt)) {
+    if (read == 1 && !listed.Find(positions[0], ids.listedAt) && !listed.IsFull()) {
         read = image.ReadTrackIds(track, g_scratch, d88::kIdSize * (kMaxListedSectors + 1),
                                   positions) /
                d88::kIdSize;
@@ -260,9 +195,13 @@ TrackIds ListTrack(D88Image& image, std::int32_t disk, std::int32_t track, Liste
             ids.stopped = true;
             break;
         }
-        listed.Add(positions[sector], ListedAt{disk, track, sector});
+        if (listed.IsFull()) {
+            ids.reportFull = true;
+            break;
+        }
+        listed.at.emplace(positions[sector], ListedAt{disk, track, sector});
     }
-    ids.cut = !ids.stopped && read > kMaxListedSectors;
+    ids.cut = ids.reportFull || (!ids.stopped && read > kMaxListedSectors);
     ids.ids.assign(g_scratch, g_scratch + d88::kIdSize * sector);
     return ids;
 }
@@ -271,7 +210,7 @@ std::vector<TrackIds> GatherTracks(D88Image& image, std::int32_t disk, ListedRec
     std::vector<TrackIds> tracks;
     for (std::int32_t track = 0; track < d88::kTrackCount; ++track) {
         TrackIds ids = ListTrack(image, disk, track, listed);
-        if (ids.ids.empty() && !ids.stopped) {
+        if (ids.ids.empty() && !ids.stopped && !ids.cut) {
             continue; // absent
         }
         // Consecutive tracks that start at one record listed before share a line: a damaged

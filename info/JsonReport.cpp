@@ -3,7 +3,6 @@
 #include "ArchiveReader.h"
 #include "Check.h"
 #include "D88Format.h"
-#include "D88Plausibility.h"
 #include "JsonWriter.h"
 #include "ShiftJis.h"
 
@@ -96,7 +95,8 @@ void WriteFlags(JsonWriter& json, const char* key, const std::vector<SectorFlag>
         json.Member("track", flag.track);
         json.Member("r", flag.r);
         json.Member("status", flag.status);
-        OptionalString(json, "status_name", flag.status != 0 ? StatusName(flag.status) : nullptr);
+        OptionalString(json, "status_name",
+                       flag.status != 0 ? d88::StatusName(flag.status) : nullptr);
         json.Member("deleted", flag.deleted);
         json.Member("data_size", flag.dataSize);
         json.Member("nominal_size", flag.nominal);

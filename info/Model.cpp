@@ -1,27 +1,23 @@
 #include "Model.h"
 
 #include "ArchiveReader.h"
+#include "D88Format.h"
 #include "Escape.h"
+#include "Format.h"
 
 #include <cstdio>
 
-const char* StatusName(std::int32_t status) {
-    switch (status) {
-    case 0x00:
-        return "normal";
-    case 0x10:
-        return "deleted data";
-    case 0xA0:
-        return "ID CRC error";
-    case 0xB0:
-        return "data CRC error";
-    case 0xE0:
-        return "no address mark";
-    case 0xF0:
-        return "no data mark";
-    default:
-        return nullptr;
+std::string ShortfallText(const FileInfo& file) {
+    switch (file.result) {
+    case FileResult::Short:
+        return Format("only %d of %d bytes readable", file.readable, file.wanted);
+    case FileResult::FirstSectorUnreadable:
+        return Format("first sector unreadable (track %d C %d H %d R %d)", file.track, file.c,
+                      file.h, file.r);
+    case FileResult::Cut:
+        break;
     }
+    return std::string();
 }
 
 std::string FlagText(const SectorFlag& flag) {
@@ -31,7 +27,7 @@ std::string FlagText(const SectorFlag& flag) {
     };
     char number[64];
     if (flag.status != 0) {
-        const char* name = StatusName(flag.status);
+        const char* name = d88::StatusName(flag.status);
         std::snprintf(number, sizeof number, "status 0x%02X", flag.status);
         add(name != nullptr ? name : number);
     }

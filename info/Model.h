@@ -44,6 +44,10 @@ struct ListedAt {
     std::int32_t sector;
 };
 
+// The most sector records one report lists, all its disks' tracks together: a real image has
+// some 5,000, a crafted one could have 2.7 million.
+constexpr std::int32_t kMaxReportRecords = 65536;
+
 struct TrackIds {
     std::int32_t track;
     // The last track this entry stands for: consecutive tracks that start at the same record
@@ -51,6 +55,7 @@ struct TrackIds {
     std::int32_t lastTrack;
     std::vector<std::uint8_t> ids; // C, H, R, N of each listed sector, in stored order
     bool cut;                      // more sectors follow than are listed
+    bool reportFull;               // with cut: the report had listed kMaxReportRecords already
     // The listing stops before the next record, which an earlier listing holds: tracks that
     // start at one place, or run into one another, are listed once. With no ids and sector 0,
     // the track is that one.
@@ -138,9 +143,10 @@ struct ImageReport {
 // the member, whatever the archive's path holds.
 std::string ArchivedImageName(const std::string& archivePath, const std::string& memberName);
 
-// "data CRC error" and the other status codes D88 writers take from the PC-98 BIOS, or nullptr
-// for a code without a name.
-const char* StatusName(std::int32_t status);
+// Why a file of Disk A is not cut in full, in the words every rendering and the check use:
+// "only 3584 of 4608 bytes readable" or "first sector unreadable (track 72 C 36 H 0 R 5)";
+// empty for a file that is cut.
+std::string ShortfallText(const FileInfo& file);
 // What a flagged sector's header says, in words: "data CRC error", "deleted mark", ...; both
 // renderings show it.
 std::string FlagText(const SectorFlag& flag);

@@ -2,13 +2,12 @@
 
 #include "Check.h"
 #include "D88Format.h"
-#include "D88Plausibility.h"
 #include "DiskSet.h"
 #include "Escape.h"
+#include "Format.h"
 #include "ShiftJis.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -33,16 +32,9 @@ public:
     Printf(const char* format, ...) {
         std::va_list args;
         va_start(args, format);
-        std::va_list again;
-        va_copy(again, args);
-        const int length = std::vsnprintf(nullptr, 0, format, args);
+        FormatV(m_formatted, format, args);
         va_end(args);
-        if (length > 0) {
-            std::string text(static_cast<std::size_t>(length) + 1, '\0');
-            std::vsnprintf(&text[0], text.size(), format, again);
-            Add(text.data(), static_cast<std::size_t>(length));
-        }
-        va_end(again);
+        Add(m_formatted.data(), m_formatted.size());
     }
 
 private:
@@ -65,6 +57,7 @@ private:
     Output& m_out;
     std::string m_prefix;
     std::string m_line;
+    std::string m_formatted; // Printf's text, its room kept from one call to the next
 };
 
 void WriteName(const std::string& name, Lines& out) {
@@ -111,11 +104,8 @@ void WriteFile(std::int32_t disk, const FileInfo& file, Lines& out) {
         out.Printf("cut, %d bytes\n", file.length);
         break;
     case FileResult::FirstSectorUnreadable:
-        out.Printf("not cut, first sector unreadable (track %d C %d H %d R %d)\n", file.track,
-                   file.c, file.h, file.r);
-        break;
     case FileResult::Short:
-        out.Printf("not cut, only %d of %d bytes readable\n", file.readable, file.wanted);
+        out.Put("not cut, " + ShortfallText(file) + "\n");
         break;
     }
     WriteFlags(disk, file.name.c_str(), file.flags, out);
@@ -150,6 +140,26 @@ void WriteVerdict(const DiskInfo& disk, Lines& out) {
     }
 }
 
+// A track's own size code: the N most of its listed sectors have, of those tied the one met
+// first. Formats other than the set's (PC-98 2HD: N 3 throughout) have their own, and only a
+// sector that differs from it is marked.
+std::int32_t TrackSizeCode(const TrackIds& track) {
+    std::int32_t counts[256] = {};
+    for (std::size_t at = d88::kIdNOffset; at < track.ids.size(); at += d88::kIdSize) {
+        ++counts[track.ids[at]];
+    }
+    if (track.ids.empty()) {
+        return kDiskASizeCode;
+    }
+    std::int32_t own = track.ids[d88::kIdNOffset];
+    for (std::size_t at = d88::kIdNOffset; at < track.ids.size(); at += d88::kIdSize) {
+        if (counts[track.ids[at]] > counts[own]) {
+            own = track.ids[at];
+        }
+    }
+    return own;
+}
+
 void WriteTrack(std::int32_t disk, const TrackIds& track, Lines& out) {
     const auto count = static_cast<std::int32_t>(track.ids.size() / d88::kIdSize);
     const ListedAt& at = track.listedAt;
@@ -168,20 +178,22 @@ void WriteTrack(std::int32_t disk, const TrackIds& track, Lines& out) {
         }
         return;
     }
-    if (track.cut || track.stopped) {
-        out.Printf("disk %d: track %d: more than %d sector%s:", disk, track.track, count,
-                   count == 1 ? "" : "s");
-    } else {
-        out.Printf("disk %d: track %d: %d sector%s:", disk, track.track, count,
-                   count == 1 ? "" : "s");
+    out.Printf("disk %d: track %d: %s%d sector%s", disk, track.track,
+               track.cut || track.stopped ? "more than " : "", count, count == 1 ? "" : "s");
+    // The set's 256-byte sectors go unsaid; another size is said once for the track.
+    const std::int32_t ownN = TrackSizeCode(track);
+    if (ownN != kDiskASizeCode) {
+        out.Printf(" of N %d", ownN);
     }
+    out.Put(':');
     for (std::int32_t i = 0; i < count; ++i) {
         const std::uint8_t* id = track.ids.data() + d88::kIdSize * i;
         out.Printf(" %d", id[d88::kIdROffset]);
-        // C, H and N only where they are not the ones the track index implies.
-        const bool otherC = id[d88::kIdCOffset] != track.track / 2;
-        const bool otherH = id[d88::kIdHOffset] != track.track % 2;
-        const bool otherN = id[d88::kIdNOffset] != 1;
+        // C and H only where they are not the ones the track index implies, N where it is not
+        // the track's own.
+        const bool otherC = id[d88::kIdCOffset] != d88::TrackCylinder(track.track);
+        const bool otherH = id[d88::kIdHOffset] != d88::TrackHead(track.track);
+        const bool otherN = id[d88::kIdNOffset] != ownN;
         if (otherC || otherH || otherN) {
             const char* space = "";
             out.Put('(');
@@ -199,7 +211,10 @@ void WriteTrack(std::int32_t disk, const TrackIds& track, Lines& out) {
             out.Put(')');
         }
     }
-    if (track.cut) {
+    if (track.reportFull) {
+        out.Printf(" (listing cut after %d: a report lists at most %d sectors)", count,
+                   kMaxReportRecords);
+    } else if (track.cut) {
         out.Printf(" (listing cut after %d: the sector counts never end the track)", count);
     } else if (track.stopped) {
         out.Printf(" (listing stopped after %d: the next sector is disk %d track %d's sector %d, "
@@ -252,12 +267,17 @@ std::string FindingPlace(const Finding& finding) {
     return place;
 }
 
+// "check: 2 anomalies, 1 note", the check's count in the report and the summary line.
+std::string CheckCounts(const CheckResult& check) {
+    return Format("check: %d anomal%s, %d note%s", check.anomalies,
+                  check.anomalies == 1 ? "y" : "ies", check.notes, check.notes == 1 ? "" : "s");
+}
+
 void WriteCheck(const CheckResult& check, Lines& out) {
     for (const Finding& finding : check.findings) {
         out.Printf("check: %s%s\n", FindingPlace(finding).c_str(), finding.text.c_str());
     }
-    out.Printf("check: %d anomal%s, %d note%s", check.anomalies, check.anomalies == 1 ? "y" : "ies",
-               check.notes, check.notes == 1 ? "" : "s");
+    out.Put(CheckCounts(check));
     if (check.unlisted > 0) {
         out.Printf(" (%d not listed: at most %d are listed a disk)", check.unlisted,
                    kMaxListedFindings);
@@ -330,15 +350,10 @@ void WriteSummaryLine(const ImageReport& report, Output& out) {
             }
             const char* next = " not cut in full: ";
             for (const FileInfo& file : disk.d88cut.files) {
-                if (file.result == FileResult::Short) {
-                    line.Printf("%s%s only %d of %d bytes readable", next, file.name.c_str(),
-                                file.readable, file.wanted);
-                } else if (file.result == FileResult::FirstSectorUnreadable) {
-                    line.Printf("%s%s first sector unreadable", next, file.name.c_str());
-                } else {
-                    continue;
+                if (file.result != FileResult::Cut) {
+                    line.Put(next + file.name + " " + ShortfallText(file));
+                    next = ", ";
                 }
-                next = ", ";
             }
             if (*next != ',') {
                 line.Put(" cut in full");
@@ -346,9 +361,7 @@ void WriteSummaryLine(const ImageReport& report, Output& out) {
         }
     }
     if (report.checked) {
-        const CheckResult& check = report.check;
-        line.Printf("; check: %d anomal%s, %d note%s", check.anomalies,
-                    check.anomalies == 1 ? "y" : "ies", check.notes, check.notes == 1 ? "" : "s");
+        line.Put("; " + CheckCounts(report.check));
     }
     line.Put('\n');
 }

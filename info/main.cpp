@@ -126,6 +126,13 @@ struct Tally {
 
 D88Image g_reader;
 
+// The name that stands for standard input.
+constexpr char kStandardInput[] = "-";
+// Why a stream longer than d88::kMaxStreamBytes is not read.
+constexpr char kStreamTooLong[] = "longer than 128 MiB, the most read from a pipe or standard "
+                                  "input";
+static_assert(d88::kMaxStreamBytes == std::int64_t{128} << 20, "the limit as kStreamTooLong says");
+
 // Standard output is d88info's product, its usage text and version included: a write that fails
 // is said, and the status is 1. Otherwise `status`.
 int Finish(int status) {
@@ -153,14 +160,6 @@ bool ParseArguments(int argc, char** argv, Options& options, int& status) {
         const bool option =
             !optionsDone && ((arg[0] == '-' && arg[1] != '\0') || AsksForWindowsHelp(arg));
         if (!option) {
-            if (!optionsDone && arg[0] == '-') {
-                // Standard input would have to be a file that can be positioned, and a pipe is
-                // the usual one; a file named "-" is read as ./-.
-                status = UsageError("d88info: " + QuotePath(arg) +
-                                    ": standard input is not read, an image must be a file that "
-                                    "can be positioned (a file named so: ./-)\n");
-                return false;
-            }
             options.images.push_back(arg);
             continue;
         }
@@ -254,22 +253,81 @@ void SayCannotOpen(const std::string& path, const char* reason, const Options& o
     SayCannot("open", path, reason, options, tally);
 }
 
-// Opens one image for the reader; its report is gathered from the one file opened here. A file
-// whose reads fail where its length is found (/proc/self/mem, a failing disk) cannot be read:
-// the reader would index no disk in it, which is no verdict on the file.
+// The bytes of an image read whole: a stream, and an image to be checked.
+std::vector<std::uint8_t> g_imageBytes;
+
+// Reads `path` (nullptr: standard input) whole into g_imageBytes and opens the reader on them.
+// False once said why not.
+bool OpenStream(const char* path, const std::string& shown, const Options& options, Tally& tally) {
+    std::FILE* stream = OpenImageStream(path);
+    if (stream == nullptr) {
+        SayCannotOpen(shown, Reason(errno), options, tally);
+        return false;
+    }
+    const int error = d88::ReadStream(stream, g_imageBytes);
+    if (path != nullptr) {
+        std::fclose(stream);
+    }
+    if (error == EFBIG) {
+        SayCannot("read", shown, kStreamTooLong, options, tally);
+        return false;
+    }
+    if (error != 0) {
+        SayCannot("read", shown, Reason(error), options, tally);
+        return false;
+    }
+    return g_reader.OpenMemory(g_imageBytes.data(), static_cast<std::int64_t>(g_imageBytes.size()));
+}
+
+// Opens one image for the reader; its report is gathered from the one source opened here. A
+// file whose reads fail (/proc/self/mem, a failing disk) cannot be read: the reader would index
+// no disk in it, which is no verdict on the file. A path that cannot be positioned (a pipe, a
+// FIFO, `<(...)`) and "-", standard input, are read whole into memory, up to the stream limit.
+// An image to be checked is read whole too: the check reads every record of every track, which
+// crafted track tables can weave so that each lies in another block than the one before.
 bool OpenImage(const char* path, const Options& options, Tally& tally) {
+    const std::string shown = PathForReport(path);
+    if (std::strcmp(path, kStandardInput) == 0) {
+        return OpenStream(nullptr, shown, options, tally);
+    }
+    if (IsStreamPath(path)) {
+        return OpenStream(path, shown, options, tally);
+    }
     errno = 0;
     if (!g_reader.Open(path)) {
         const int error = errno;
-        SayCannotOpen(PathForReport(path), Reason(error), options, tally);
+        if (g_reader.IsReadFailure()) {
+            SayCannot("read", shown, Reason(error != 0 ? error : EIO), options, tally);
+            return false;
+        }
+        if (error == ESPIPE) {
+            return OpenStream(path, shown, options, tally);
+        }
+        SayCannotOpen(shown, Reason(error), options, tally);
         return false;
     }
-    errno = 0;
-    if (g_reader.GetLength() < 0) {
-        const int error = errno != 0 ? errno : EIO;
-        g_reader.Open(nullptr);
-        SayCannot("read", PathForReport(path), Reason(error), options, tally);
-        return false;
+    const std::int64_t length = g_reader.GetImageLength();
+    if (options.check && length <= d88::kMaxStreamBytes) {
+        try {
+            g_imageBytes.resize(static_cast<std::size_t>(length));
+        } catch (const std::bad_alloc&) {
+            // No room to hold it: the check reads through the reader's blocks, slower.
+            std::vector<std::uint8_t>().swap(g_imageBytes);
+            return true;
+        }
+        errno = 0;
+        if (!g_reader.ReadBytes(0, g_imageBytes.data(), static_cast<std::int32_t>(length))) {
+            const int error = g_reader.GetReadError();
+            if (error != 0) {
+                g_reader.Open(nullptr);
+                SayCannot("read", shown, Reason(error), options, tally);
+                return false;
+            }
+            // Cut short since it was opened: the check reads what the file holds now.
+            g_imageBytes.clear();
+            return true;
+        }
+        g_reader.OpenMemory(g_imageBytes.data(), length);
     }
     return true;
 }
@@ -284,14 +342,25 @@ void Render(const ImageReport& report, const Options& options, bool several, Out
     }
 }
 
-// Gathers and renders the report on the image open in g_reader, named `name`, and closes it.
-// A report may need more memory than the system grants (--tracks on an image of 64 disks of
-// 164 tracks of 256 records takes some 60 MB, more than `ulimit -v 50000` allows): that image
-// is said to be too large, and the run goes on.
+// Says that the image named `name` needs more memory than the system grants (--tracks on an
+// image of 64 disks of 164 tracks of 256 records takes some 60 MB, more than `ulimit -v 50000`
+// allows): that image is said to be too large, and the run goes on.
+void SayOutOfMemory(const std::string& name, Tally& tally) {
+    g_reader.Open(nullptr);
+    StandardOutput().Flush();
+    StandardError().Printf("d88info: cannot report on %s: out of memory\n", QuotePath(name).c_str());
+    tally.status = kStatusTrouble;
+}
+
+// Gathers and renders the report on the image open in g_reader, named `name` (from the archive
+// `source` unless null), and closes it.
 void ReportOpenImage(const std::string& name, const ArchiveSource* source, const Options& options,
                      bool several, Tally& tally) {
     try {
         ImageReport report = GatherReport(g_reader, name, options.tracks, options.check);
+        // A read that failed after the image opened (a failing medium) made some of it look
+        // missing: the report stands, and the failure is said after it.
+        const int readError = g_reader.GetReadError();
         g_reader.Open(nullptr);
         if (source != nullptr) {
             report.archived = true;
@@ -299,12 +368,14 @@ void ReportOpenImage(const std::string& name, const ArchiveSource* source, const
         }
         Render(report, options, several, StandardOutput());
         CountImage(report, tally);
+        if (readError != 0) {
+            StandardOutput().Flush();
+            StandardError().Printf("d88info: cannot read %s: %s\n", QuotePath(name).c_str(),
+                                   Reason(readError));
+            tally.status = kStatusTrouble;
+        }
     } catch (const std::bad_alloc&) {
-        g_reader.Open(nullptr);
-        StandardOutput().Flush();
-        StandardError().Printf("d88info: cannot report on %s: out of memory\n",
-                               QuotePath(name).c_str());
-        tally.status = kStatusTrouble;
+        SayOutOfMemory(name, tally);
     }
 }
 
@@ -363,7 +434,12 @@ void ReportImage(const char* path, const Options& options, bool several, Tally& 
         return;
     }
     ++tally.images;
-    if (!OpenImage(path, options, tally)) {
+    try {
+        if (!OpenImage(path, options, tally)) {
+            return;
+        }
+    } catch (const std::bad_alloc&) {
+        SayOutOfMemory(PathForReport(path), tally);
         return;
     }
     ReportOpenImage(PathForReport(path), nullptr, options, several, tally);
@@ -404,7 +480,7 @@ void ReportFolder(const std::string& folder, const Options& options, bool severa
 // socket or a device is no image (reading one could wait for ever).
 void ReportPath(const std::string& path, const Options& options, bool several, Tally& tally,
                 bool given) {
-    if (options.recursive) {
+    if (options.recursive && !(given && path == kStandardInput)) {
         std::error_code error;
         const fs::file_status status = given ? fs::status(FolderPath(path), error)
                                              : fs::symlink_status(FolderPath(path), error);

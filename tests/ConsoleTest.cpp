@@ -18,6 +18,9 @@
 
 using namespace testsupport;
 
+// This file's suite, on the shared fixture.
+using ConsoleTest = ToolTest;
+
 namespace {
 
 // The kinds of character set a terminal's locale may have.
@@ -227,9 +230,7 @@ struct ConsoleCase {
     int status;
 };
 
-void PrintTo(const ConsoleCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(ConsoleCase)
 
 std::vector<std::string> WithPath(std::vector<std::string> lines, const std::string& path) {
     for (std::string& line : lines) {
@@ -240,7 +241,7 @@ std::vector<std::string> WithPath(std::vector<std::string> lines, const std::str
     return lines;
 }
 
-class Console : public ToolTest, public ::testing::WithParamInterface<ConsoleCase> {};
+using Console = CaseTable<ToolTest, ConsoleCase>;
 
 TEST_P(Console, TerminalGetsReadableTextPipesGetTheBytes) {
     if (ToolIsWindowsProgram()) {
@@ -342,8 +343,7 @@ std::vector<ConsoleCase> EveryLocale() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, Console, ::testing::ValuesIn(EveryLocale()),
-                         [](const auto& info) { return CaseName(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Locales, Console, ::testing::ValuesIn(EveryLocale()), NamedByWhat());
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Console,
@@ -456,12 +456,29 @@ INSTANTIATE_TEST_SUITE_P(
                                   {},
                                   {},
                                   0}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
+
+// What `sh -c COMMAND` writes to its standard output.
+Bytes ShellOutput(const std::string& command) {
+    Bytes out;
+    std::FILE* shell = ::popen(command.c_str(), "r");
+    if (shell == nullptr) {
+        ADD_FAILURE() << "cannot run sh -c " << command;
+        return out;
+    }
+    for (int ch; (ch = std::fgetc(shell)) != EOF;) {
+        out.push_back(static_cast<std::uint8_t>(ch));
+    }
+    EXPECT_EQ(::pclose(shell), 0) << command;
+    return out;
+}
 
 // The command the line suggests must work as typed, pasted into a shell: an image named like an
 // option of d88info, given relative, is suggested with ./ before it, which d88info then reads
-// as a path, and a quote in the name is quoted as the shell reads it back.
-TEST_F(ToolTest, NoSetDiskSuggestsACommandThatReadsThePath) {
+// as a path; a quote in the name is quoted as the shell reads it back, and a byte escaped for
+// the terminal is made by the shell, so the command names the very file: run through sh -c,
+// with printf in d88info's place, it gives back the name's bytes.
+TEST_F(ConsoleTest, NoSetDiskSuggestsACommandThatReadsThePath) {
     if (ToolIsWindowsProgram()) {
         GTEST_SKIP() << kNoTerminal;
     }
@@ -477,6 +494,19 @@ TEST_F(ToolTest, NoSetDiskSuggestsACommandThatReadsThePath) {
              SuggestCase{"it's $HOME.d88",
                          "d88cut: no disk of the set found in \"it's $HOME.d88\"; "
                          "d88info 'it'\\''s $HOME.d88' tells what it holds"},
+             SuggestCase{"a\x1B[2Jb\xFF\xFE.d88",
+                         "d88cut: no disk of the set found in 'a\\x1B[2Jb\\xFF\\xFE.d88'; d88info "
+                         "'a'\"$(printf '\\033')\"'[2Jb'\"$(printf '\\377\\376')\"'.d88' tells "
+                         "what it holds"},
+             // A name in Shift_JIS on a UTF-8 system: its lead bytes are no UTF-8, its trail
+             // bytes here ASCII letters.
+             SuggestCase{"\x83\x65\x83\x58\x83\x67",
+                         "d88cut: no disk of the set found in '\\x83e\\x83X\\x83g'; d88info "
+                         "\"$(printf '\\203')\"'e'\"$(printf '\\203')\"'X'\"$(printf '\\203')\"'g' "
+                         "tells what it holds"},
+             SuggestCase{"two\nlines\x01.d88",
+                         "d88cut: no disk of the set found in 'two\\x0Alines\\x01.d88'; d88info "
+                         "'two\nlines'\"$(printf '\\001')\"'.d88' tells what it holds"},
          }) {
         m_work.Write(c.name, d88w::WriteImage({d88w::FormattedDisk(40, 16)}));
         RunOptions options;
@@ -486,6 +516,16 @@ TEST_F(ToolTest, NoSetDiskSuggestsACommandThatReadsThePath) {
         const RunResult run = RunTool({c.name}, Work(), options);
         EXPECT_EQ(run.status, 0) << c.name;
         EXPECT_TRUE(BytesEqual(ConsoleLines({c.line}), run.err)) << Text(run.err);
+
+        const std::string line = Text(run.err);
+        const std::string before = "; d88info ";
+        const std::string after = " tells what it holds";
+        const std::size_t from = line.find(before);
+        const std::size_t to = line.rfind(after);
+        ASSERT_TRUE(from != std::string::npos && to != std::string::npos && from < to) << line;
+        const std::string suggested = line.substr(from + before.size(), to - from - before.size());
+        const std::string named = c.name[0] == '-' ? "./" + c.name : c.name;
+        EXPECT_TRUE(BytesEqual(ToBytes(named), ShellOutput("printf %s " + suggested))) << suggested;
     }
 }
 
@@ -507,11 +547,9 @@ struct NotWrittenCase {
     std::vector<std::string> shown; // standard error at a terminal
 };
 
-void PrintTo(const NotWrittenCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(NotWrittenCase)
 
-class NotWritten : public ToolTest, public ::testing::WithParamInterface<NotWrittenCase> {};
+using NotWritten = CaseTable<ToolTest, NotWrittenCase>;
 
 // A person at a terminal is told of every file of Disk A that was not written, why, that a file
 // of that name left by an earlier run (or another image) stays, and how many were written; a
@@ -596,7 +634,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      {kMus00Short, kMus00Short},
                                      {kMus00Short + kMus00Stays, kMus00Short + kMus00Stays,
                                       "d88cut: 6 of 8 files written"}}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 // --- Command lines that read no image ------------------------------------------------------------
 
@@ -610,11 +648,9 @@ struct CommandCase {
     StdoutKind stdoutKind;
 };
 
-void PrintTo(const CommandCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(CommandCase)
 
-class CommandLine : public ToolTest, public ::testing::WithParamInterface<CommandCase> {};
+using CommandLine = CaseTable<ToolTest, CommandCase>;
 
 TEST_P(CommandLine, AnswersAtOnce) {
     const CommandCase& c = GetParam();
@@ -687,27 +723,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "d88info: unrecognized option '-\\x1B[2J'\n"
                     "Try 'd88info --help' for more information.\n",
                     StdoutKind::File}),
-    [](const auto& info) { return CaseName(info.param.what); });
-
-// Elsewhere than on Windows "/?" is a path like any other for d88info too (d88info.exe's answer
-// is asked by tests/windows.sh), and its help points to the man page for the schema.
-TEST_F(ToolTest, SlashQuestionMarkIsAPathToD88infoOffWindows) {
-    if (ToolIsWindowsProgram()) {
-        GTEST_SKIP() << "d88info.exe is not run under wine here";
-    }
-    RunOptions options;
-    options.exe = D88INFO_EXE_PATH;
-    const RunResult info = RunTool({"/?"}, Work(), options);
-    EXPECT_EQ(info.status, 1);
-    EXPECT_TRUE(info.out.empty()) << Text(info.out);
-    EXPECT_EQ(Text(info.err), "d88info: cannot open '/?': No such file or directory\n");
-    const RunResult help = RunTool({"--help"}, Work(), options);
-    EXPECT_NE(Text(help.out).find("(schema: man d88info)"), std::string::npos) << Text(help.out);
-}
+    NamedByWhat());
 
 // The options are options only alone; a second argument makes the usage error of old, and an
 // image of such a name is cut when given as a path.
-TEST_F(ToolTest, OptionNamesAreImagesAsPaths) {
+TEST_F(ConsoleTest, OptionNamesAreImagesAsPaths) {
     const Disk diskA = d88w::CompactSetDisk('A');
     m_work.Write("--help", d88w::WriteImage({diskA}));
     RunOptions options;
@@ -726,7 +746,7 @@ TEST_F(ToolTest, OptionNamesAreImagesAsPaths) {
 
 // The usage line names the program by its argument 0, which a link or `exec -a` makes what it
 // likes: at a terminal it is escaped as every other outside text, a pipe gets its bytes.
-TEST_F(ToolTest, UsageLineEscapesArgumentZeroAtATerminal) {
+TEST_F(ConsoleTest, UsageLineEscapesArgumentZeroAtATerminal) {
     if (ToolIsWindowsProgram() || !ToolGetsArgumentZero()) {
         GTEST_SKIP() << kNoTerminal;
     }
@@ -768,11 +788,9 @@ struct InfoTerminalCase {
     std::string kanjiLine; // disk 1's name, Shift_JIS 9B 48 9B 4A ("姨妍"), as shown
 };
 
-void PrintTo(const InfoTerminalCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(InfoTerminalCase)
 
-class InfoTerminal : public ToolTest, public ::testing::WithParamInterface<InfoTerminalCase> {};
+using InfoTerminal = CaseTable<ToolTest, InfoTerminalCase>;
 
 // d88info's report is UTF-8 text, a disk's name decoded from Shift_JIS and the path the system's:
 // both reach a terminal in its character set, and a pipe as UTF-8 (the path as typed). A quote and
@@ -834,6 +852,6 @@ INSTANTIATE_TEST_SUITE_P(
                                        u8"ディスク 集", u8"ディスク\\\\", u8"姨妍"},
                       InfoTerminalCase{"pipe in the C locale", Terminal::None, Locale::C,
                                        u8"ディスク 集", u8"ディスク\\\\", u8"姨妍"}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 } // namespace

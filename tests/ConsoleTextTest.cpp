@@ -23,11 +23,9 @@ struct ConsoleTextCase {
     std::string shown;
 };
 
-void PrintTo(const ConsoleTextCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(ConsoleTextCase)
 
-class ConsoleText : public ::testing::TestWithParam<ConsoleTextCase> {};
+using ConsoleText = CaseTable<::testing::Test, ConsoleTextCase>;
 
 TEST_P(ConsoleText, IsWrittenInTheTerminalsCharacterSet) {
     const ConsoleTextCase& c = GetParam();
@@ -95,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                         ConsoleCharset::Ascii, "\"\\x9B\\x48\\x9B\\x4A\"\n"},
         ConsoleTextCase{"ASCII, the system's text", kPath + "\n", kSystem, ConsoleCharset::Ascii,
                         "x\\xE2\\x80\\x9B2J.d88\n"}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 // Every double-byte character of code page 932 goes to Unicode and back to a pair of the same
 // character; one of JIS X 0208 (which has no two pairs for one character) to its very pair.

@@ -15,13 +15,11 @@ struct RunCase {
     std::int32_t length;
 };
 
-void PrintTo(const RunCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(RunCase)
 
-class RefusedRun : public CutFileTest, public ::testing::WithParamInterface<RunCase> {};
+using RefusedRun = CaseTable<CutFileTest, RunCase>;
 
-class FittingRun : public CutFileTest, public ::testing::WithParamInterface<RunCase> {};
+using FittingRun = CaseTable<CutFileTest, RunCase>;
 
 } // namespace
 
@@ -38,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"one byte past the buffer", kBufferSize - 255, 256},
                       RunCase{"largest skip", INT32_MAX, 256},
                       RunCase{"largest length", 256, INT32_MAX}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 TEST_P(FittingRun, WritesTheBytesAfterTheSkip) {
     const RunCase& run = GetParam();
@@ -52,4 +50,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, FittingRun,
                          ::testing::Values(RunCase{"the whole buffer", 0, kBufferSize},
                                            RunCase{"the last sector after a skip",
                                                    kBufferSize - 256, 256}),
-                         [](const auto& info) { return CaseName(info.param.what); });
+                         NamedByWhat());

@@ -38,9 +38,7 @@ struct CheckCase {
     int status;
 };
 
-void PrintTo(const CheckCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(CheckCase)
 
 std::string Is(const char* line) {
     return line;
@@ -80,6 +78,27 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const Fixture& f) {
                       return "anomaly: image: 100 bytes after the last disk (from offset " +
                              f.FirstSize() + ")";
+                  },
+                  2},
+        // Disk A and 64 disks of a header alone: the index stops at its 64 disks, and the 65th
+        // header is said to be there, unread.
+        CheckCase{"more disks than are read", [](Fixture& f) { f.disks.resize(65); },
+                  [](const Fixture& f) {
+                      return "anomaly: image: more disks follow from offset " +
+                             std::to_string(f.FirstBytes().size() + 63 * d88w::kHeaderSize) +
+                             "; only the first 64 are read\ncheck: 1 anomaly, 0 notes";
+                  },
+                  2},
+        // 64 disks and fewer bytes after them than a header: those bytes, no disk.
+        CheckCase{"64 disks and bytes after them",
+                  [](Fixture& f) {
+                      f.disks.resize(64);
+                      f.after.assign(d88w::kHeaderSize - 1, 0);
+                  },
+                  [](const Fixture& f) {
+                      return "anomaly: image: " + std::to_string(d88w::kHeaderSize - 1) +
+                             " bytes after the last disk (from offset " +
+                             std::to_string(f.FirstBytes().size() + 63 * d88w::kHeaderSize) + ")";
                   },
                   2},
         CheckCase{"size past the end of the file",
@@ -248,12 +267,12 @@ INSTANTIATE_TEST_SUITE_P(
                              // and the files of Disk A read from the wrong places
                              "check: anomaly: disk 0: Disk A file DRIVER not cut in full: only "
                              "3072 of 3328 bytes readable\n"
-                             "check: anomaly: disk 0: Disk A file MUS00 not cut in full: its first "
-                             "sector (track 73 C 36 H 1 R 4) unreadable\n"
-                             "check: anomaly: disk 0: Disk A file MUS01 not cut in full: its first "
-                             "sector (track 74 C 37 H 0 R 6) unreadable\n"
-                             "check: anomaly: disk 0: Disk A file MUS02 not cut in full: its first "
-                             "sector (track 74 C 37 H 0 R 12) unreadable\n"
+                             "check: anomaly: disk 0: Disk A file MUS00 not cut in full: first "
+                             "sector unreadable (track 73 C 36 H 1 R 4)\n"
+                             "check: anomaly: disk 0: Disk A file MUS01 not cut in full: first "
+                             "sector unreadable (track 74 C 37 H 0 R 6)\n"
+                             "check: anomaly: disk 0: Disk A file MUS02 not cut in full: first "
+                             "sector unreadable (track 74 C 37 H 0 R 12)\n"
                              "check: 5 anomalies, 2 notes";
                   },
                   3},
@@ -449,7 +468,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return Is("anomaly: image: no complete disk header in the file's 100 bytes");
                   },
                   4}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 // The project's sample set and both real images check clean; the Hu-BASIC image's 18-byte name
 // is a note.

@@ -7,8 +7,12 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 using namespace testsupport;
 using d88w::Disk;
@@ -136,12 +140,9 @@ struct UnreadableCase {
     const char* out; // how standard output begins, SET standing for the next image's path
 };
 
-void PrintTo(const UnreadableCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(UnreadableCase)
 
-class InfoUnreadable : public InfoCollection,
-                       public ::testing::WithParamInterface<UnreadableCase> {};
+using InfoUnreadable = CaseTable<InfoCollection, UnreadableCase>;
 
 // A file that opens but whose reads fail (EIO from /proc/self/mem, as from a failing disk)
 // cannot be read, in every form of the report: never a good image of no disks. Status 1, and the
@@ -188,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableCase{"summary and check",
                        {"-s", "--check"},
                        "/proc/self/mem: cannot read: Input/output error\nSET: D88 image, 3 disks"}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 struct StatusCase {
     const char* what;
@@ -196,11 +197,9 @@ struct StatusCase {
     int status;
 };
 
-void PrintTo(const StatusCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(StatusCase)
 
-class InfoStatus : public InfoCollection, public ::testing::WithParamInterface<StatusCase> {};
+using InfoStatus = CaseTable<InfoCollection, StatusCase>;
 
 // One status for the whole run, the worst image deciding: 1 before everything, then 4, 3, 2.
 TEST_P(InfoStatus, WorstImageDecides) {
@@ -231,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"not a D88 image", {"png", "short.d88", "set.d88"}, 4},
         StatusCase{"cannot open, then not a D88 image", {"missing", "png"}, 1},
         StatusCase{"not a D88 image, then cannot open", {"png", "missing"}, 1}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 // Several reports in one stream: each begins with its image line, every other line with the
 // image's path, so that a grep for one fact still says which image it is about. An image that
@@ -351,9 +350,90 @@ TEST_F(InfoCollection, OptionsEndAtDoubleDash) {
     const RunResult info = RunTool({"--", "-s"}, m_dir.Path().string(), options);
     EXPECT_EQ(info.status, 0);
     EXPECT_EQ(Text(info.out).rfind("image: -s\ndisks: 3\n", 0), 0u) << Text(info.out);
+    // "-" is standard input (here /dev/null, empty), "./-s" the file named so.
     const RunResult dash = RunTool({"-s", "./-s", "-"}, m_dir.Path().string(), options);
-    EXPECT_EQ(dash.status, 1);
-    EXPECT_TRUE(dash.out.empty());
+    EXPECT_EQ(Text(dash.out), "./-s: D88 image, 3 disks: Disk A (disk 0), Disk B (disk 1), Disk C "
+                              "(disk 2); Disk A cut in full\n"
+                              "-: not a D88 image: the file is empty\n"
+                              "total: 2 images: 1 D88 image (1 with Disk A, 0 of them not cut in "
+                              "full), 1 not D88 image, 0 not opened\n");
+}
+
+// Standard input ("-") and a path that cannot be positioned (a FIFO, as `<(cat set.d88)` gives)
+// are read whole into memory: their reports are the file's, but for the path shown, in every
+// form. A file named "-" is ./-.
+TEST_F(InfoCollection, StreamsReportAsTheFile) {
+    Disk damaged = d88w::SetDisk('A');
+    d88w::RemoveSector(damaged, 74, 2);
+    const std::string set = m_dir.Write("set.d88", d88w::WriteImage({d88w::SetDisk('B'), damaged}));
+    const std::string fifo = (m_dir.Path() / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const Bytes bytes = ReadFileBytes(set);
+    const auto shownAs = [](std::string text, const std::string& from, const std::string& to) {
+        for (std::size_t at = text.find(from); at != std::string::npos;
+             at = text.find(from, at + to.size())) {
+            text.replace(at, from.size(), to);
+        }
+        return text;
+    };
+    for (const std::vector<std::string>& form : std::vector<std::vector<std::string>>{
+             {}, {"--tracks"}, {"--check"}, {"--json", "--tracks", "--check"}, {"-s"}}) {
+        std::vector<std::string> args = form;
+        args.push_back(set);
+        const RunResult file = RunInfo(args, Cwd());
+        args.back() = "-";
+        RunOptions input;
+        input.exe = D88INFO_EXE_PATH;
+        input.stdinPath = set;
+        const RunResult standard = RunTool(args, Cwd(), input);
+        EXPECT_EQ(standard.status, file.status);
+        EXPECT_EQ(Text(standard.err), "");
+        EXPECT_EQ(Text(standard.out), shownAs(Text(file.out), set, "-"));
+        // A FIFO, written by another thread while d88info reads it.
+        std::thread writer([&] {
+            std::FILE* out = std::fopen(fifo.c_str(), "wb");
+            if (out != nullptr) {
+                std::fwrite(bytes.data(), 1, bytes.size(), out);
+                std::fclose(out);
+            }
+        });
+        args.back() = fifo;
+        const RunResult piped = RunInfo(args, Cwd());
+        writer.join();
+        EXPECT_EQ(piped.status, file.status);
+        EXPECT_EQ(Text(piped.err), "");
+        EXPECT_EQ(Text(piped.out), shownAs(Text(file.out), set, fifo));
+    }
+}
+
+// A stream is read up to 128 MiB: one of exactly that is read, a longer one refused, and the
+// run goes on with the next image.
+TEST_F(InfoCollection, StreamsAreReadUpToTheLimit) {
+    const std::string set = m_dir.Write("set.d88", WholeSet());
+    const std::int64_t limit = std::int64_t{128} << 20;
+    for (const std::int64_t size : {limit, limit + 1}) {
+        const std::string big = m_dir.Write("big", WholeSet());
+        ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>(size)), 0);
+        RunOptions input;
+        input.exe = D88INFO_EXE_PATH;
+        input.stdinPath = big;
+        const RunResult info = RunTool({"-s", "-", set}, Cwd(), input);
+        if (size == limit) {
+            const RunResult file = RunInfo({"-s", big, set}, Cwd());
+            EXPECT_EQ(info.status, file.status);
+            EXPECT_EQ(Text(info.err), "");
+            const std::string out = Text(file.out);
+            EXPECT_EQ(Text(info.out), "-" + out.substr(big.size()));
+        } else {
+            EXPECT_EQ(info.status, 1);
+            EXPECT_EQ(Text(info.err), "d88info: cannot read '-': longer than 128 MiB, the most "
+                                      "read from a pipe or standard input\n");
+            EXPECT_EQ(Text(info.out).rfind("-: cannot read: longer than 128 MiB", 0), 0u)
+                << Text(info.out);
+        }
+        EXPECT_NE(Text(info.out).find(set + ": D88 image, 3 disks"), std::string::npos)
+            << Text(info.out);
+    }
 }
 
 } // namespace

@@ -8,8 +8,7 @@
 #include "TextReport.h"
 
 #include "TestSupport.h"
-
-#include <cstdio>
+#include "WrittenOutput.h"
 
 using namespace testsupport;
 
@@ -19,26 +18,6 @@ std::string Decode(const std::string& bytes) {
     return ShiftJisToUtf8(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
-// What `write` puts out through an Output, as bytes.
-template <typename Write>
-std::string Written(Write write) {
-    std::FILE* file = std::tmpfile();
-    if (file == nullptr) {
-        ADD_FAILURE() << "no temporary file";
-        return {};
-    }
-    Output out(file);
-    write(out);
-    EXPECT_TRUE(out.Finish());
-    std::rewind(file);
-    std::string text;
-    for (int ch; (ch = std::fgetc(file)) != EOF;) {
-        text += static_cast<char>(ch);
-    }
-    std::fclose(file);
-    return text;
-}
-
 struct NameCase {
     const char* what;
     std::string shiftJis;
@@ -46,11 +25,9 @@ struct NameCase {
     std::string text; // the text report, between its quotes: UTF-8, what is no character escaped
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(NameCase)
 
-class Names : public ::testing::TestWithParam<NameCase> {};
+using Names = CaseTable<::testing::Test, NameCase>;
 
 TEST_P(Names, DecodeAndEscape) {
     const NameCase& c = GetParam();
@@ -97,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The same pair as the trail byte of 按 and the next byte: the lead is escaped too.
         NameCase{"C1 control after a lead byte", "\x88\xC2\x9B\xC2\x80\xC2\xA0",
                  u8"按崢\uFFFDﾂ\uFFFD", u8"\\x88\\xC2\\x9B\\xC2\\x80ﾂ\\xA0"}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 TEST(JsonWriterTest, EscapesStringsAndKeepsThemValidUtf8) {
     const std::string json = Written([](Output& out) {

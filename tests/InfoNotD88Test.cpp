@@ -184,9 +184,7 @@ struct NotD88Case {
     Bytes bytes;
 };
 
-void PrintTo(const NotD88Case& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(NotD88Case)
 
 class InfoNotD88 : public ::testing::TestWithParam<NotD88Case> {
 protected:
@@ -241,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NotD88Case{"text file", TextFile()}, NotD88Case{"PNG", Png()},
                       NotD88Case{"tar", Tar()}, NotD88Case{"random bytes", RandomBytes(100000, 1)},
                       NotD88Case{"random bytes, another draw", RandomBytes(5000, 2)}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 // A zip is an archive now: its member is reported, named with it, and the member is no image.
 TEST(InfoNotD88Archive, ZipMemberIsReportedAndIsNoImage) {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <sstream>
 
 using namespace testsupport;
 using d88w::Disk;
@@ -79,6 +80,22 @@ TEST_F(InfoTest, ReportsEveryDiskAndAgreesWithD88cut) {
     EXPECT_EQ(expected, Text(info.out));
     EXPECT_TRUE(info.err.empty()) << Text(info.err);
 
+    // The summary line and the check say why in the report's words.
+    const RunResult summary = RunInfo({"-s", "--check", image}, m_work.Path().string());
+    EXPECT_NE(Text(summary.out)
+                  .find("; Disk A not cut in full: DRIVER first sector unreadable (track 72 C 36 H "
+                        "0 R 5), MUS00 only 3584 of 4608 bytes readable;"),
+              std::string::npos)
+        << Text(summary.out);
+    const RunResult checked = RunInfo({"--check", image}, m_work.Path().string());
+    for (const char* line :
+         {"check: anomaly: disk 0: Disk A file DRIVER not cut in full: first sector unreadable "
+          "(track 72 C 36 H 0 R 5)\n",
+          "check: anomaly: disk 0: Disk A file MUS00 not cut in full: only 3584 of 4608 bytes "
+          "readable\n"}) {
+        EXPECT_NE(Text(checked.out).find(line), std::string::npos) << line << Text(checked.out);
+    }
+
     // d88cut does what the report says: A, B and C recognised, MUS01 and MUS02 cut, the rest not.
     const RunResult cut = RunTool({image}, m_work.Path().string());
     const std::string out = Text(cut.out);
@@ -103,11 +120,9 @@ struct IdCase {
     const char* key; // the JSON document's id_failure
 };
 
-void PrintTo(const IdCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(IdCase)
 
-class IdFailure : public InfoTest, public ::testing::WithParamInterface<IdCase> {};
+using IdFailure = CaseTable<InfoTest, IdCase>;
 
 } // namespace
 
@@ -145,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A lookup ends at a header whose sector count is 0, which it never matches.
         IdCase{"a count of 0 before it", [](Disk& d) { d.tracks[79]->sectors[0].count = 0; }, 0,
                "no sector C 39 H 1 R 16 N 1 in track 79", "no-such-sector"}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 // A lookup ends at a count of 0; a listing, --tracks and the check alike, goes on past it. The one
 // report says both.
@@ -245,6 +260,56 @@ TEST_F(InfoTest, AFileIsAsLongAsItsReadsGo) {
     EXPECT_EQ(Text(memory.err), "d88info: cannot read '/proc/self/mem': Input/output error\n");
 }
 
+// A report lists at most 65,536 sector records, whatever the image holds: the track where the
+// limit is met says its listing is cut, and so does every track after it, with no IDs.
+TEST_F(InfoTest, TrackListingIsBoundedByTheReport) {
+    constexpr int kPerTrack = 250;
+    Disk disk;
+    for (int track = 0; track < 164; ++track) {
+        std::vector<d88w::Sector> sectors;
+        for (int r = 0; r < kPerTrack; ++r) {
+            sectors.push_back(MakeSector(track, r, 0));
+        }
+        disk.tracks[track] = d88w::Track{sectors};
+    }
+    // Two disks of 41,000 records each: the limit falls in the second disk's track 98, after 36
+    // of its records (65,536 = 41,000 + 98 * 250 + 36).
+    const std::string image = m_images.Write("many.d88", d88w::WriteImage({disk, disk}));
+    const RunResult text = RunInfo({"--tracks", image}, m_work.Path().string());
+    ASSERT_EQ(text.status, 0) << Text(text.err);
+    const std::string out = Text(text.out);
+    long listed = 0;
+    int cutTracks = 0;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t track = line.find(": track ");
+        const std::size_t count = line.find(": ", track + 8);
+        if (line.rfind("disk ", 0) != 0 || track == std::string::npos ||
+            line.find(" sectors:") == std::string::npos || count == std::string::npos) {
+            continue;
+        }
+        const bool more = line.compare(count + 2, 10, "more than ") == 0;
+        listed += std::stol(line.substr(count + 2 + (more ? 10 : 0)));
+        cutTracks += line.find(" (listing cut after ") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(listed, 65536);
+    EXPECT_EQ(cutTracks, 164 - 98);
+    EXPECT_NE(out.find("disk 1: track 98: more than 36 sectors: 0 1 2 "), std::string::npos);
+    EXPECT_NE(out.find(" 35 (listing cut after 36: a report lists at most 65536 sectors)\ndisk 1: "
+                       "track 99: more than 0 sectors: (listing cut after 0: a report lists at "
+                       "most 65536 sectors)\n"),
+              std::string::npos);
+    // JSON lists the same, each of those tracks cut.
+    const RunResult json = RunInfo({"--tracks", "--json", image}, m_work.Path().string());
+    const std::string document = Text(json.out);
+    std::size_t cutInJson = 0;
+    for (std::size_t at = document.find("\"cut\": true"); at != std::string::npos;
+         at = document.find("\"cut\": true", at + 1)) {
+        ++cutInJson;
+    }
+    EXPECT_EQ(cutInJson, static_cast<std::size_t>(164 - 98));
+}
+
 TEST_F(InfoTest, TracksListStoredIdsWithUnexpectedValues) {
     Disk disk;
     disk.tracks[3] = d88w::Track{};
@@ -274,6 +339,33 @@ TEST_F(InfoTest, TracksListStoredIdsWithUnexpectedValues) {
         << Text(info.out);
 }
 
+// A PC-98 2HD disk stores 8 sectors of 1024 bytes (N 3) a track: its line says the track's N
+// once, and a sector is marked only where its N differs from the track's own, the N most of its
+// sectors have (of two in equal number, the one met first).
+TEST_F(InfoTest, TracksMarkNWhereItDiffersFromTheTracksOwn) {
+    Disk disk;
+    disk.mediaType = 0x20;
+    for (int track = 0; track < 4; ++track) {
+        disk.tracks[track] = d88w::Track{};
+        for (int r = 1; r <= 8; ++r) {
+            disk.tracks[track]->sectors.push_back(MakeSector(track, r, 1024, 3));
+        }
+    }
+    disk.tracks[2]->sectors[4] = MakeSector(2, 5, 512, 2);
+    auto& mixed = disk.tracks[3]->sectors;
+    mixed = {MakeSector(3, 1, 512, 2), MakeSector(3, 2, 512, 2), MakeSector(3, 3, 256),
+             MakeSector(3, 4, 256)};
+    const RunResult info = RunInfo({"--tracks", Write({disk})}, m_work.Path().string());
+    EXPECT_EQ(info.status, 0);
+    EXPECT_NE(Text(info.out).find("disk 0: tracks:\n"
+                                  "disk 0: track 0: 8 sectors of N 3: 1 2 3 4 5 6 7 8\n"
+                                  "disk 0: track 1: 8 sectors of N 3: 1 2 3 4 5 6 7 8\n"
+                                  "disk 0: track 2: 8 sectors of N 3: 1 2 3 4 5(N 2) 6 7 8\n"
+                                  "disk 0: track 3: 4 sectors of N 2: 1 2 3(N 1) 4(N 1)\n"),
+              std::string::npos)
+        << Text(info.out);
+}
+
 // Tracks that start at one place or run into one another are listed once; each other one says
 // where its records were listed.
 TEST_F(InfoTest, TracksThatMeetAreListedOnce) {
@@ -299,11 +391,9 @@ struct CommandCase {
     int openFiles = -1; // RunOptions::openFiles
 };
 
-void PrintTo(const CommandCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(CommandCase)
 
-class InfoCommandLine : public InfoTest, public ::testing::WithParamInterface<CommandCase> {};
+using InfoCommandLine = CaseTable<InfoTest, CommandCase>;
 
 } // namespace
 
@@ -332,13 +422,6 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     "d88info: cannot open 'a.d88': No such file or directory\n"
                     "d88info: cannot open 'b.d88': No such file or directory\n"},
-        CommandCase{"standard input",
-                    {"-"},
-                    1,
-                    false,
-                    "d88info: '-': standard input is not read, an image must be a file that can "
-                    "be positioned (a file named so: ./-)\nTry 'd88info --help' for more "
-                    "information.\n"},
         CommandCase{"unknown option",
                     {"--bogus", "a.d88"},
                     1,
@@ -373,7 +456,7 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     "image: " D88CUT_SAMPLES_DIR "/HuBASIC_Format_2D.d88\ndisks: 1\n",
                     1}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 TEST_F(InfoTest, RealSamples) {
     const fs::path dir = D88CUT_SAMPLES_DIR;
@@ -408,11 +491,9 @@ struct StdoutCase {
     const char* err;
 };
 
-void PrintTo(const StdoutCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(StdoutCase)
 
-class InfoStdout : public InfoTest, public ::testing::WithParamInterface<StdoutCase> {};
+using InfoStdout = CaseTable<InfoTest, StdoutCase>;
 
 } // namespace
 
@@ -445,7 +526,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "d88info: cannot write standard output: No space left on device\n"},
         StdoutCase{"closed", "--tracks", ">&-", 1,
                    "d88info: cannot write standard output: Bad file descriptor\n"}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 // A file name can hold terminal escape sequences; they are shown, never sent. C2 9B is the
 // UTF-8 form of CSI, which Shift_JIS would read as a half-width kana and a kanji's lead byte.
@@ -487,7 +568,7 @@ TEST_F(InfoTest, TracksOfAHostileChainAreBounded) {
     EXPECT_LT(out.size(), 64u << 10) << "report of " << out.size() << " bytes";
     EXPECT_NE(out.find("disks: 64\n"), std::string::npos);
     const std::string cutNote = " (listing cut after 256: the sector counts never end the track)\n";
-    const std::size_t at = out.find("\ndisk 0: track 0: more than 256 sectors: ");
+    const std::size_t at = out.find("\ndisk 0: track 0: more than 256 sectors of N 0: ");
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(out.find(cutNote, at), out.find('\n', at + 1) - cutNote.size() + 1);
     for (const int track : {1, 163}) {
@@ -522,7 +603,7 @@ TEST_F(InfoTest, TracksOfDisksStartingAtOnePlaceAreBounded) {
         if (!json) {
             // Disk 0's track 0 reaches 44 records into each next disk (a disk is 704 bytes).
             for (const char* lines :
-                 {"disk 0: tracks:\ndisk 0: track 0: more than 256 sectors: ",
+                 {"disk 0: tracks:\ndisk 0: track 0: more than 256 sectors of N 0: ",
                   " (listing cut after 256: the sector counts never end the track)\ndisk 0: "
                   "tracks 1 to 163: as disk 0 track 0, which starts at the same place in the "
                   "file\ndisk 1: offset ",
@@ -530,7 +611,7 @@ TEST_F(InfoTest, TracksOfDisksStartingAtOnePlaceAreBounded) {
                   "44, listed there\n",
                   "disk 5: tracks:\ndisk 5: tracks 0 to 163: start at disk 0 track 0's sector "
                   "220, listed there\n",
-                  "disk 6: tracks:\ndisk 6: track 0: more than 256 sectors: "}) {
+                  "disk 6: tracks:\ndisk 6: track 0: more than 256 sectors of N 0: "}) {
                 EXPECT_NE(out.find(lines), std::string::npos) << lines;
             }
         }
@@ -595,4 +676,15 @@ TEST_F(InfoTest, ReportOutgrowingAMemoryLimitIsSaid) {
             EXPECT_EQ(Text(run.err), "");
         }
     }
+    // Standard input is held whole: 43 MB do not fit, which is said, and the run goes on. The
+    // check, which would hold the file too, reads it through the reader instead.
+    RunOptions input = options;
+    input.stdinPath = image;
+    const RunResult stream = RunTool({"-s", "-", image}, m_work.Path().string(), input);
+    EXPECT_EQ(stream.status, 1);
+    EXPECT_EQ(Text(stream.err), "d88info: cannot report on '-': out of memory\n");
+    EXPECT_EQ(Text(stream.out).rfind(image + ": D88 image, 64 disks", 0), 0u) << Text(stream.out);
+    const RunResult checked = RunTool({"--check", image}, m_work.Path().string(), options);
+    EXPECT_EQ(Text(checked.err), "");
+    EXPECT_NE(Text(checked.out).find("disks: 64\n"), std::string::npos);
 }

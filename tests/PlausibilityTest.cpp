@@ -18,11 +18,9 @@ struct HeaderCase {
     std::vector<HeaderTest> failed;
 };
 
-void PrintTo(const HeaderCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(HeaderCase)
 
-class Plausibility : public ::testing::TestWithParam<HeaderCase> {};
+using Plausibility = CaseTable<::testing::Test, HeaderCase>;
 
 TEST_P(Plausibility, FailsTheTestsOfTheDamagedFields) {
     const HeaderCase& c = GetParam();
@@ -141,6 +139,6 @@ INSTANTIATE_TEST_SUITE_P(
                        d.trackOffsets[72] = kHuge;
                    },
                    {HeaderTest::DiskSize, HeaderTest::FirstTrack}}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 } // namespace

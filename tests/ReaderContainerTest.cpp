@@ -8,9 +8,20 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#else
+#include "Utf16.h"
+
+#include <atomic>
+#include <thread>
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #endif
 
 using namespace testsupport;
+
+// This file's suite, on the shared fixture.
+using ReaderContainerTest = ReaderTest;
 using d88w::Disk;
 
 namespace {
@@ -33,11 +44,105 @@ std::vector<Disk> Repeat(const Disk& disk, int count) {
 
 } // namespace
 
-TEST_F(ReaderTest, EmptyFileOpensWithNoDisks) {
+TEST_F(ReaderContainerTest, EmptyFileOpensWithNoDisks) {
     OpenBytes({});
     EXPECT_EQ(m_image.GetDiskCount(), 0);
     EXPECT_FALSE(m_image.SelectDisk(0));
 }
+
+// Bytes in memory read as the same bytes in a file: the same disks, sectors, listings and bytes;
+// their length is their count, and they are no file.
+TEST_F(ReaderTest, BytesInMemoryReadAsAFile) {
+    Disk damaged = d88w::SetDisk('A');
+    d88w::RemoveSector(damaged, 74, 2);
+    const Bytes bytes = d88w::WriteImage({d88w::SetDisk('B'), damaged});
+    OpenBytes(bytes);
+    D88Image memory;
+    ASSERT_TRUE(memory.OpenMemory(bytes.data(), static_cast<std::int64_t>(bytes.size())));
+    EXPECT_EQ(memory.GetImageLength(), static_cast<std::int64_t>(bytes.size()));
+    EXPECT_EQ(m_image.GetImageLength(), static_cast<std::int64_t>(bytes.size()));
+    FileIdentity identity{};
+    EXPECT_FALSE(memory.Identify(identity));
+    EXPECT_TRUE(m_image.Identify(identity));
+    ASSERT_EQ(memory.GetDiskCount(), m_image.GetDiskCount());
+    for (std::int32_t disk = 0; disk < memory.GetDiskCount(); ++disk) {
+        ASSERT_TRUE(memory.SelectDisk(disk));
+        ASSERT_TRUE(m_image.SelectDisk(disk));
+        for (std::int32_t track = 0; track < 164; ++track) {
+            std::uint8_t a[4096] = {};
+            std::uint8_t b[4096] = {};
+            const RunSector none{};
+            RunSector foundA[16] = {none};
+            RunSector foundB[16] = {none};
+            std::int32_t countA = 0;
+            std::int32_t countB = 0;
+            const RunResult fromMemory = memory.ReadRun(
+                track, d88::SectorId{track / 2, track % 2, 1, 1}, a, sizeof a, foundA, 16, countA);
+            const RunResult fromFile = m_image.ReadRun(
+                track, d88::SectorId{track / 2, track % 2, 1, 1}, b, sizeof b, foundB, 16, countB);
+            EXPECT_EQ(fromMemory.delivered, fromFile.delivered) << track;
+            EXPECT_EQ(fromMemory.stop, fromFile.stop) << track;
+            EXPECT_EQ(countA, countB);
+            EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << track;
+            EXPECT_EQ(memory.ReadTrackIds(track, a, sizeof a),
+                      m_image.ReadTrackIds(track, b, sizeof b));
+            EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << track;
+        }
+    }
+    // Nothing past the end, and an empty block of memory holds no disk.
+    std::uint8_t byte = 0;
+    EXPECT_FALSE(memory.ReadBytes(static_cast<std::int64_t>(bytes.size()), &byte, 1));
+    EXPECT_TRUE(memory.ReadBytes(static_cast<std::int64_t>(bytes.size()) - 1, &byte, 1));
+    ASSERT_TRUE(memory.OpenMemory(nullptr, 0));
+    EXPECT_EQ(memory.GetDiskCount(), 0);
+}
+
+#ifdef _WIN32
+// Another program cuts the image short and restores it while the reader reads it (under wine a
+// Linux program can, though Windows refuses it for a mapped file): every read gives the file's
+// bytes or fewer, and no read faults.
+TEST_F(ReaderTest, ImageCutShortWhileReadNeverFaults) {
+    Bytes bytes = d88w::WriteImage({d88w::SetDisk('A')});
+    bytes.resize(std::size_t{8} << 20, 0xE5);
+    OpenBytes(bytes);
+    const std::wstring wide = WideFromUtf8(m_path.c_str());
+    const HANDLE other = CreateFileW(wide.c_str(), GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(m_image.SelectDisk(0));
+    std::uint8_t first[2048];
+    ASSERT_TRUE(m_image.ReadBytes(0, first, sizeof first)); // the file is mapped
+    LARGE_INTEGER shorter;
+    shorter.QuadPart = 4096;
+    if (!SetFilePointerEx(other, shorter, nullptr, FILE_BEGIN) || !SetEndOfFile(other)) {
+        CloseHandle(other);
+        GTEST_SKIP() << "the system refuses to cut a mapped file short";
+    }
+    std::atomic<bool> done{false};
+    std::thread cutter([&] {
+        while (!done) {
+            LARGE_INTEGER at;
+            at.QuadPart = 4096;
+            SetFilePointerEx(other, at, nullptr, FILE_BEGIN);
+            SetEndOfFile(other);
+            at.QuadPart = static_cast<LONGLONG>(bytes.size());
+            SetFilePointerEx(other, at, nullptr, FILE_BEGIN);
+            SetEndOfFile(other);
+        }
+    });
+    static std::uint8_t buffer[1 << 20];
+    for (int i = 0; i < 2000; ++i) {
+        const std::int64_t at = (std::int64_t{i} * 4099 * 1024) % (std::int64_t{7} << 20);
+        if (m_image.ReadBytes(at, buffer, sizeof buffer)) {
+            EXPECT_EQ(std::memcmp(buffer, bytes.data() + at, 64) == 0 || buffer[0] == 0, true);
+        }
+    }
+    done = true;
+    cutter.join();
+    CloseHandle(other);
+}
+#endif
 
 TEST(ReaderOpen, MissingFileFailsAndLeavesTheImageClosed) {
     D88Image image;
@@ -54,11 +159,9 @@ struct CountCase {
     std::int32_t disks;
 };
 
-void PrintTo(const CountCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(CountCase)
 
-class DiskCount : public ReaderTest, public ::testing::WithParamInterface<CountCase> {};
+using DiskCount = CaseTable<ReaderTest, CountCase>;
 
 } // namespace
 
@@ -88,9 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 d88w::WriteDisk(SizedDisk("A", 0x80000000u)), 1},
                       CountCase{"size leads to the largest offset",
                                 d88w::WriteDisk(SizedDisk("A", 0x7FFFFFFFu)), 1}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
-TEST_F(ReaderTest, NegativeDiskSizeEndsTheIndexAfterItsDisk) {
+TEST_F(ReaderContainerTest, NegativeDiskSizeEndsTheIndexAfterItsDisk) {
     // Sizes are signed: disk 1's size of -688 would send disk 2 back to offset 0 and index the
     // same two disks again and again; the index ends with disk 1 instead. Its track lies beyond
     // that negative size, so it is not read.
@@ -120,6 +223,9 @@ TEST(ReaderOpen, WhatCannotBePositionedIsRefused) {
     errno = 0;
     EXPECT_FALSE(image.Open(fifo.c_str()));
     EXPECT_EQ(errno, ESPIPE);
+    // What cannot be positioned is refused before a read: no file whose reads fail, and d88info
+    // reads it as a stream instead.
+    EXPECT_FALSE(image.IsReadFailure());
 #endif
     EXPECT_FALSE(image.SelectDisk(0));
 }
@@ -172,7 +278,7 @@ TEST(ReaderOpen, OffsetsUpToTheFormatsLimitAreReached) {
     ASSERT_TRUE(image.Open(nullptr));
 }
 
-TEST_F(ReaderTest, SelectionLoadsNameMediaTypeAndIndex) {
+TEST_F(ReaderContainerTest, SelectionLoadsNameMediaTypeAndIndex) {
     Disk first = NamedDisk("ABC");
     first.mediaType = 0x20;
     Disk second;
@@ -195,7 +301,7 @@ TEST_F(ReaderTest, SelectionLoadsNameMediaTypeAndIndex) {
     EXPECT_EQ(m_image.GetCurrentDisk(), 1);
 }
 
-TEST_F(ReaderTest, FailedSelectionLeavesNoDiskSelected) {
+TEST_F(ReaderContainerTest, FailedSelectionLeavesNoDiskSelected) {
     Disk disk = DiskWithTrack(0, {MakeSector(0, 1, 256)});
     disk.name = "DISK";
     disk.mediaType = 0x20;
@@ -211,7 +317,7 @@ TEST_F(ReaderTest, FailedSelectionLeavesNoDiskSelected) {
     }
 }
 
-TEST_F(ReaderTest, HeaderCutShortAfterOpenFailsSelection) {
+TEST_F(ReaderContainerTest, HeaderCutShortAfterOpenFailsSelection) {
     OpenDisks({NamedDisk("A"), DiskWithTrack(0, {MakeSector(0, 1, 256)})});
     ASSERT_EQ(m_image.GetDiskCount(), 2);
     std::error_code error;
@@ -231,7 +337,7 @@ TEST_F(ReaderTest, HeaderCutShortAfterOpenFailsSelection) {
     EXPECT_EQ(m_image.ReadSector(0, 0, 0, 1, 1, buffer, 256), 0);
 }
 
-TEST_F(ReaderTest, ClosingKeepsTheLastNameAndForgetsTheDisks) {
+TEST_F(ReaderContainerTest, ClosingKeepsTheLastNameAndForgetsTheDisks) {
     OpenDisks({NamedDisk("KEPT")});
     ASSERT_TRUE(m_image.SelectDisk(0));
     EXPECT_TRUE(m_image.Open(nullptr));
@@ -243,7 +349,7 @@ TEST_F(ReaderTest, ClosingKeepsTheLastNameAndForgetsTheDisks) {
     EXPECT_TRUE(m_image.Open(nullptr)); // closing a closed image is fine
 }
 
-TEST_F(ReaderTest, OpeningAnotherFileReplacesTheFirst) {
+TEST_F(ReaderContainerTest, OpeningAnotherFileReplacesTheFirst) {
     OpenDisks({NamedDisk("A"), NamedDisk("B")});
     const std::string other = m_dir.Write("other.d88", d88w::WriteDisk(NamedDisk("OTHER")));
     ASSERT_TRUE(m_image.Open(other.c_str()));

@@ -26,7 +26,13 @@ void operator delete(void* p, std::size_t) noexcept {
 
 using namespace testsupport;
 
-TEST_F(ReaderTest, MakesNoHeapAllocation) {
+// This file's suite, on the shared fixture.
+using ReaderNoHeapTest = ReaderTest;
+
+// Its blocks and tables, held in the object: small enough for any stack or static.
+static_assert(sizeof(D88Image) < 80 * 1024, "a D88Image stays under 80 KiB");
+
+TEST_F(ReaderNoHeapTest, MakesNoHeapAllocation) {
     d88w::Disk disk = d88w::CompactSetDisk('A');
     for (auto& sector : disk.tracks[73]->sectors) {
         sector.count = 1000; // lookups in track 73 run on into track 74
@@ -44,7 +50,14 @@ TEST_F(ReaderTest, MakesNoHeapAllocation) {
         image.ReadSector(73, 36, 1, 16, 1, buffer, 256);
         image.ReadSector(73, 37, 0, 99, 1, buffer, 256);
         image.ReadTrackIds(73, buffer, sizeof buffer);
+        RunSector found[4];
+        std::int32_t count = 0;
+        image.ReadRun(73, d88::SectorId{36, 1, 14, 1}, buffer, 1024, found, 4, count);
+        image.ReadBytes(0, buffer, sizeof buffer);
     }
+    // Bytes in memory are borrowed, not copied.
+    ASSERT_TRUE(image.OpenMemory(buffer, sizeof buffer));
+    image.SelectDisk(0);
     ASSERT_TRUE(image.Open(nullptr));
     EXPECT_EQ(g_allocations.load(), before);
 }

@@ -5,6 +5,9 @@
 #include <cstdio>
 
 using namespace testsupport;
+
+// This file's suite, on the shared fixture.
+using ReaderSectorsTest = ReaderTest;
 using d88w::Disk;
 using d88w::PatternData;
 using d88w::Sector;
@@ -70,9 +73,7 @@ struct TrackCase {
     bool found;
 };
 
-void PrintTo(const TrackCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(TrackCase)
 
 class TrackCheck : public ReaderTest, public ::testing::WithParamInterface<TrackCase> {
 protected:
@@ -113,9 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TrackCase{"past the table", 164, false}, TrackCase{"negative", -1, false},
                       TrackCase{"absent", 1, false}, TrackCase{"at the disk size", 2, true},
                       TrackCase{"beyond the disk size", 3, false}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
-TEST_F(ReaderTest, NothingIsReadBeforeASelectionOrOnAClosedImage) {
+TEST_F(ReaderSectorsTest, NothingIsReadBeforeASelectionOrOnAClosedImage) {
     OpenDisks({DiskWithTrack(0, {MakeSector(0, 1, 256)})});
     std::uint8_t buffer[256];
     EXPECT_EQ(m_image.ReadSector(0, 0, 0, 1, 1, buffer, 256), 0);
@@ -128,7 +129,7 @@ TEST_F(ReaderTest, NothingIsReadBeforeASelectionOrOnAClosedImage) {
     EXPECT_EQ(m_image.ReadTrackIds(0, buffer, 4), 0);
 }
 
-TEST_F(ReaderTest, NegativeTrackOffsetsCountAsAbsent) {
+TEST_F(ReaderSectorsTest, NegativeTrackOffsetsCountAsAbsent) {
     // Disk 1's track 0 entry is negative and points back into disk 0's track 0; its track 1
     // entry points before the start of the file. Neither is read.
     const Disk first = DiskWithTrack(0, {MakeSector(0, 1, 256)});
@@ -149,7 +150,7 @@ TEST_F(ReaderTest, NegativeTrackOffsetsCountAsAbsent) {
 
 // --- ReadSector ---------------------------------------------------------------------------------
 
-TEST_F(ReaderTest, StoredDataSizeDecidesWhatIsCopied) {
+TEST_F(ReaderSectorsTest, StoredDataSizeDecidesWhatIsCopied) {
     OpenDisks(
         {DiskWithTrack(0, {MakeSector(0, 1, 128), MakeSector(0, 2, 512), MakeSector(0, 3, 256)})});
     ASSERT_TRUE(m_image.SelectDisk(0));
@@ -161,7 +162,7 @@ TEST_F(ReaderTest, StoredDataSizeDecidesWhatIsCopied) {
     EXPECT_EQ(Read(m_image, 0, 0, 0, 3, 1, 0).size(), 0u);
 }
 
-TEST_F(ReaderTest, AllFourIdValuesMustMatch) {
+TEST_F(ReaderSectorsTest, AllFourIdValuesMustMatch) {
     OpenDisks({DiskWithTrack(4, {MakeSector(4, 1, 256), MakeSector(4, 2, 256)})});
     ASSERT_TRUE(m_image.SelectDisk(0));
     std::uint8_t buffer[256];
@@ -195,11 +196,9 @@ struct ScanCase {
     bool listsEveryHeader;
 };
 
-void PrintTo(const ScanCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(ScanCase)
 
-class ScanEnd : public ReaderTest, public ::testing::WithParamInterface<ScanCase> {};
+using ScanEnd = CaseTable<ReaderTest, ScanCase>;
 
 } // namespace
 
@@ -257,9 +256,9 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {{0, 0, 0, 3, true}, {0, 0, 0, 4, false}, {0, 0, 0, 5, false}},
                  true}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
-TEST_F(ReaderTest, DataCutOffByTheEndOfTheFileDeliversNothing) {
+TEST_F(ReaderSectorsTest, DataCutOffByTheEndOfTheFileDeliversNothing) {
     Bytes bytes = d88w::WriteDisk(DiskWithTrack(0, {MakeSector(0, 1, 256), MakeSector(0, 2, 256)}));
     bytes.resize(bytes.size() - 1);
     OpenBytes(bytes);
@@ -272,7 +271,7 @@ TEST_F(ReaderTest, DataCutOffByTheEndOfTheFileDeliversNothing) {
 
 // --- ReadSectors --------------------------------------------------------------------------------
 
-TEST_F(ReaderTest, RunsReadWholeSectorsThenThePartThatIsLeft) {
+TEST_F(ReaderSectorsTest, RunsReadWholeSectorsThenThePartThatIsLeft) {
     OpenDisks({DiskWithTrack(0, FullTrack(0))});
     ASSERT_TRUE(m_image.SelectDisk(0));
     const Bytes expected = Concat({PatternData(0, 1, 256), PatternData(0, 2, 44)});
@@ -304,11 +303,9 @@ struct RunCase {
     std::vector<Piece> expected;
 };
 
-void PrintTo(const RunCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(RunCase)
 
-class RunStepping : public ReaderTest, public ::testing::WithParamInterface<RunCase> {};
+using RunStepping = CaseTable<ReaderTest, RunCase>;
 
 } // namespace
 
@@ -403,9 +400,9 @@ INSTANTIATE_TEST_SUITE_P(
                 8,
                 3,
                 {{0, 8, 8, 1024}, {1, 1, 8, 1024}, {2, 1, 1, 1024}, {2, 2, 2, 100}}}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
-TEST_F(ReaderTest, ShortSectorEndsARunUnlessItIsTheLastChunk) {
+TEST_F(ReaderSectorsTest, ShortSectorEndsARunUnlessItIsTheLastChunk) {
     std::vector<Sector> sectors = FullTrack(0);
     sectors[2] = MakeSector(0, 3, 128);
     OpenDisks({DiskWithTrack(0, sectors)});
@@ -416,7 +413,7 @@ TEST_F(ReaderTest, ShortSectorEndsARunUnlessItIsTheLastChunk) {
     EXPECT_EQ(m_image.ReadSectors(0, 0, 0, 1, 1, buffer, 512 + 128), 512 + 128);
 }
 
-TEST_F(ReaderTest, SizeCodesOutsideTheIntervalReadNothing) {
+TEST_F(ReaderSectorsTest, SizeCodesOutsideTheIntervalReadNothing) {
     // Each sector stores 128 bytes under its own size code, so only the interval decides.
     OpenDisks({DiskWithTrack(
         0, {MakeSector(0, 1, 128, 0), MakeSector(0, 2, 128, 23), MakeSector(0, 3, 128, 24)})});
@@ -430,7 +427,7 @@ TEST_F(ReaderTest, SizeCodesOutsideTheIntervalReadNothing) {
 
 // --- ReadTrackIds -------------------------------------------------------------------------------
 
-TEST_F(ReaderTest, TrackIdsComeInStoredOrderAsFarAsTheyFit) {
+TEST_F(ReaderSectorsTest, TrackIdsComeInStoredOrderAsFarAsTheyFit) {
     std::vector<Sector> sectors = InterleavedTrack(9);
     sectors[4].c = 77; // listed as stored, whatever the ID says
     OpenDisks({DiskWithTrack(9, sectors)});
@@ -445,7 +442,7 @@ TEST_F(ReaderTest, TrackIdsComeInStoredOrderAsFarAsTheyFit) {
 
 // Listings that reach one file position read the same records from there: d88info lists each
 // record once by its position, whichever disk's track reaches it.
-TEST_F(ReaderTest, TrackIdsGiveEachHeadersFilePosition) {
+TEST_F(ReaderSectorsTest, TrackIdsGiveEachHeadersFilePosition) {
     const Disk first = DiskWithTrack(0, {MakeSector(0, 1, 256)});
     const Disk second =
         DiskWithTrack(5, {MakeSector(5, 1, 128), MakeSector(5, 2, 0), MakeSector(5, 3, 256)});
@@ -466,7 +463,7 @@ TEST_F(ReaderTest, TrackIdsGiveEachHeadersFilePosition) {
 
 // --- Whole sector headers -----------------------------------------------------------------------
 
-TEST_F(ReaderTest, SectorHeaderIsHandedOutWholeForTheSectorReadSectorFinds) {
+TEST_F(ReaderSectorsTest, SectorHeaderIsHandedOutWholeForTheSectorReadSectorFinds) {
     Sector flagged = MakeSector(0, 2, 128);
     flagged.density = 0x40;
     flagged.deleted = 0x10;
@@ -485,9 +482,9 @@ TEST_F(ReaderTest, SectorHeaderIsHandedOutWholeForTheSectorReadSectorFinds) {
     EXPECT_TRUE(BytesEqual(Bytes(written.begin() + static_cast<std::ptrdiff_t>(at),
                                  written.begin() + static_cast<std::ptrdiff_t>(at + 16)),
                            Bytes(header.bytes, header.bytes + 16)));
-    EXPECT_EQ(header.bytes[d88::kDensityOffset], 0x40);
-    EXPECT_EQ(header.bytes[d88::kDeletedOffset], 0x10);
-    EXPECT_EQ(header.bytes[d88::kStatusOffset], 0xB0);
+    EXPECT_EQ(header.GetDensity(), 0x40);
+    EXPECT_EQ(header.GetDeletedMark(), 0x10);
+    EXPECT_EQ(header.GetStatus(), 0xB0);
     EXPECT_EQ(header.GetDataSize(), 128);
 
     std::uint8_t buffer[256];
@@ -511,7 +508,7 @@ struct LimitCase {
     bool found;
 };
 
-class LimitTest : public ReaderTest, public ::testing::WithParamInterface<LimitCase> {};
+using LimitTest = CaseTable<ReaderTest, LimitCase>;
 
 } // namespace
 
@@ -555,7 +552,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A walk that its counts never end runs on past its disk, through the next disk's records: the
 // limit ends it there, so the first disk takes no sector of the second's as its own, while the
 // second finds it from its own track's start.
-TEST_F(ReaderTest, WalkIntoTheNextDiskStopsAtTheLimit) {
+TEST_F(ReaderSectorsTest, WalkIntoTheNextDiskStopsAtTheLimit) {
     constexpr int kFirstRecords = 250;
     std::vector<Sector> first;
     for (int i = 0; i < kFirstRecords; ++i) {
@@ -588,7 +585,7 @@ TEST_F(ReaderTest, WalkIntoTheNextDiskStopsAtTheLimit) {
 }
 
 // A run says which sectors it found: every one it delivered, then the one it broke off at.
-TEST_F(ReaderTest, RunSaysWhichSectorsItFound) {
+TEST_F(ReaderSectorsTest, RunSaysWhichSectorsItFound) {
     std::vector<Sector> sectors = FullTrack(72);
     sectors[2].status = 0xB0;
     sectors[4].dataSize = 128;
@@ -607,7 +604,7 @@ TEST_F(ReaderTest, RunSaysWhichSectorsItFound) {
         EXPECT_EQ(found[i].r, i + 1);
         EXPECT_EQ(found[i].header.GetId().r, i + 1);
     }
-    EXPECT_EQ(found[2].header.bytes[d88::kStatusOffset], 0xB0);
+    EXPECT_EQ(found[2].header.GetStatus(), 0xB0);
     EXPECT_EQ(found[4].header.GetDataSize(), 128);
     // No more are written than there is room for; the bytes delivered stay the same.
     EXPECT_EQ(m_image.ReadSectors(72, 36, 0, 1, 1, buffer, sizeof buffer, found, 2, count),
@@ -621,7 +618,7 @@ TEST_F(ReaderTest, RunSaysWhichSectorsItFound) {
 // The image rewritten in place between two runs (same size, same sector contents, each track's
 // sectors stored in another order), as while d88cut waits on a full pipe: the second run gets
 // its sectors' own bytes or falls short, never a mix of the file before and after.
-TEST_F(ReaderTest, RunAfterTheImageIsRewrittenInPlaceTakesNoOtherSectorsBytes) {
+TEST_F(ReaderSectorsTest, RunAfterTheImageIsRewrittenInPlaceTakesNoOtherSectorsBytes) {
     const Disk before = d88w::SetDisk('A');
     Disk after = before;
     for (auto& track : after.tracks) {
@@ -654,5 +651,97 @@ TEST_F(ReaderTest, RunAfterTheImageIsRewrittenInPlaceTakesNoOtherSectorsBytes) {
             Bytes(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(got.size())),
             got))
             << file.name;
+        // Each run reads the file as it is now: every sector is there, so the run is whole.
+        EXPECT_EQ(got.size(), static_cast<std::size_t>(file.length)) << file.name;
     }
 }
+
+namespace {
+
+// Why a run of track 0's R 7 ends, on a track the case builds (after the image's bytes are cut
+// to `keep`, unless it is 0).
+struct StopCase {
+    const char* name;
+    int records;    // headers in track 0 (0: the track is absent)
+    int wantedAt;   // the position of R 7, or -1
+    int count;      // the count every header states
+    int dataSize;   // R 7's stored data size
+    int cutBytes;   // bytes cut off the end of the image (track 5, 272 bytes, is last)
+    std::int32_t n; // the size code asked for
+    bool select;    // the disk is selected
+    RunStop stop;
+    std::int32_t delivered;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RunStopTest : public ReaderTest, public ::testing::WithParamInterface<StopCase> {};
+
+} // namespace
+
+TEST_P(RunStopTest, SaysWhyTheRunEnded) {
+    const StopCase& s = GetParam();
+    Disk disk;
+    if (s.records > 0) {
+        std::vector<Sector> sectors;
+        for (int i = 0; i < s.records; ++i) {
+            Sector sector = MakeSector(0, i == s.wantedAt ? 7 : 200, 0);
+            sector.count = static_cast<std::uint16_t>(s.count);
+            if (i == s.wantedAt) {
+                sector.data = PatternData(0, 7, s.dataSize);
+            }
+            sectors.push_back(sector);
+        }
+        disk = DiskWithTrack(0, sectors);
+    }
+    disk.tracks[5] = d88w::Track{{MakeSector(5, 1, 256)}}; // keeps the disk header's size apart
+    Bytes bytes = d88w::WriteImage({disk});
+    if (s.records > 0 && s.wantedAt < 0 && s.cutBytes > 0) {
+        // No R 7: the image ends inside the track's last header.
+        bytes.resize(d88w::kHeaderSize + static_cast<std::size_t>(s.records - 1) * 16 + 8);
+    } else {
+        bytes.resize(bytes.size() - static_cast<std::size_t>(s.cutBytes));
+    }
+    OpenBytes(bytes);
+    if (s.select) {
+        ASSERT_TRUE(m_image.SelectDisk(0));
+    }
+    std::uint8_t buffer[256];
+    RunSector found[2];
+    std::int32_t count = 0;
+    const RunResult run =
+        m_image.ReadRun(0, d88::SectorId{0, 0, 7, s.n}, buffer, 256, found, 2, count);
+    EXPECT_EQ(run.stop, s.stop);
+    EXPECT_EQ(run.delivered, s.delivered);
+    EXPECT_EQ(m_image.GetReadError(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, RunStopTest,
+    ::testing::Values(
+        StopCase{"delivered", 3, 1, 3, 256, 0, 1, true, RunStop::Delivered, 256},
+        StopCase{"no disk selected", 3, 1, 3, 256, 0, 1, false, RunStop::NoDisk, 0},
+        StopCase{"track absent", 0, -1, 0, 0, 0, 1, true, RunStop::NoTrack, 0},
+        StopCase{"not found by the count stop", 3, -1, 3, 0, 0, 1, true, RunStop::NotFound, 0},
+        StopCase{"not found within the limit", 300, 256, 0xFFFF, 256, 0, 1, true,
+                 RunStop::HeaderLimit, 0},
+        StopCase{"a header cut off", 3, -1, 0xFFFF, 0, 1, 1, true, RunStop::HeaderCut, 0},
+        StopCase{"data cut off", 1, 0, 1, 256, 272 + 1, 1, true, RunStop::DataCut, 0},
+        // R 7 stores no data and is the track's last header: the image ends one byte short of
+        // its end, and no byte past the file completes it.
+        StopCase{"its header cut off by one byte", 3, 2, 3, 0, 272 + 1, 1, true, RunStop::HeaderCut,
+                 0},
+        StopCase{"data short", 3, 1, 3, 128, 0, 1, true, RunStop::DataShort, 0},
+        StopCase{"size code -1", 0, -1, 0, 0, 0, -1, true, RunStop::NotFound, 0},
+        StopCase{"size code 24", 0, -1, 0, 0, 0, 24, true, RunStop::NotFound, 0},
+        StopCase{"size code below every other", 0, -1, 0, 0, 0, INT32_MIN, true, RunStop::NotFound,
+                 0}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name) {
+            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        }
+        return name;
+    });

@@ -352,11 +352,9 @@ struct AclCase {
     std::string acl;
 };
 
-void PrintTo(const AclCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(AclCase)
 
-class ReplacedAcls : public TempFileTest, public ::testing::WithParamInterface<AclCase> {};
+using ReplacedAcls = CaseTable<TempFileTest, AclCase>;
 
 } // namespace
 
@@ -398,7 +396,7 @@ INSTANTIATE_TEST_SUITE_P(
                               false, 0640, ""},
                       AclCase{"an ACL that cannot be set leaves only the owner's bits", 0600,
                               kDaemonReads, "", true, 0600, ""}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 namespace {
 
@@ -436,12 +434,9 @@ struct AttributeCase {
     std::map<std::string, std::string> attributes;
 };
 
-void PrintTo(const AttributeCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(AttributeCase)
 
-class ReplacedAttributes : public TempFileTest,
-                           public ::testing::WithParamInterface<AttributeCase> {};
+using ReplacedAttributes = CaseTable<TempFileTest, AttributeCase>;
 
 } // namespace
 
@@ -476,7 +471,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     true,
                                     0600,
                                     {}}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 TEST_F(TempFileTest, ReplacementDropsFileCapabilities) {
     if (geteuid() != 0) {
@@ -559,9 +554,7 @@ struct SignalCase {
     int sig;
 };
 
-void PrintTo(const SignalCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(SignalCase)
 
 // Every signal whose default action ends a process, but the uncatchable SIGKILL and SIGSTOP
 // and the SIGPIPE and SIGXFSZ the tool ignores.

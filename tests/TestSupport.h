@@ -64,6 +64,25 @@ d88w::Sector MakeSector(int track, int r, std::size_t size, int n = 1);
 // A test-name suffix made of a case's description: letters and digits kept, the rest '_'.
 std::string CaseName(const std::string& what);
 
+// A table of cases, each a struct whose `what` says what it is, run by one parameterised test:
+// CaseTable<Fixture, Case> is its suite (Fixture and the cases' parameter), NamedByWhat names
+// each test of INSTANTIATE_TEST_SUITE_P after its case, and D88CUT_PRINTS_AS_WHAT(Case), beside
+// the struct, has GoogleTest print a case as its `what`.
+template <typename Fixture, typename Case>
+class CaseTable : public Fixture, public ::testing::WithParamInterface<Case> {};
+
+struct NamedByWhat {
+    template <typename Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+        return CaseName(info.param.what);
+    }
+};
+
+#define D88CUT_PRINTS_AS_WHAT(Case)                                                                \
+    void PrintTo(const Case& c, std::ostream* os) {                                                \
+        *os << c.what;                                                                             \
+    }
+
 // Passes when both are equal; otherwise shows the first differing offset and hex rows of both
 // around it.
 ::testing::AssertionResult BytesEqual(const Bytes& expected, const Bytes& actual);

@@ -20,6 +20,9 @@
 #include <thread>
 
 using namespace testsupport;
+
+// This file's suite, on the shared fixture.
+using ToolEnvironmentTest = ToolTest;
 using d88w::RemoveSector;
 
 namespace {
@@ -77,11 +80,9 @@ Input FifoInput(const ScratchDir& images, const std::string& name, const std::st
     return input;
 }
 
-void PrintTo(const InputCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(InputCase)
 
-class InputKinds : public ToolTest, public ::testing::WithParamInterface<InputCase> {};
+using InputKinds = CaseTable<ToolTest, InputCase>;
 
 } // namespace
 
@@ -143,6 +144,16 @@ INSTANTIATE_TEST_SUITE_P(
                       return input;
                   },
                   false},
+        // It opens and positions, and every read fails (EIO), as on a failing medium: an image
+        // whose first header cannot be read cannot be opened, never an image without the set.
+        InputCase{"file whose reads fail", &kPosixPath,
+                  [](const ScratchDir&, const Bytes&) {
+                      Input input;
+                      input.arg = "/proc/self/mem";
+                      input.err = ConsoleLines({kOpenFailed});
+                      return input;
+                  },
+                  false},
         InputCase{"stdin with a file behind", &kPosixPath,
                   [](const ScratchDir& images, const Bytes& image) {
                       Input input;
@@ -150,12 +161,24 @@ INSTANTIATE_TEST_SUITE_P(
                       return input;
                   },
                   true}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
+
+// d88cut's one argument is a path: "-" is the file of that name, not standard input.
+TEST_F(ToolTest, ImageNamedDashIsThatFile) {
+    const Disk diskA = d88w::CompactSetDisk('A');
+    m_work.Write("-", d88w::WriteImage({diskA}));
+    RunOptions options;
+    options.stdinPipe = Bytes{};
+    const RunResult run = RunTool({"-"}, Work(), options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(BytesEqual(ConsoleLines(kDiskALines), run.out));
+    ExpectSetFiles(diskA);
+}
 
 // A standard input closed when the run starts (`<&-`) is no image: /dev/stdin then names what
 // stands in for the descriptor, which must not read as an empty image, a success with nothing
 // cut.
-TEST_F(ToolTest, ClosedStandardInputIsNoImage) {
+TEST_F(ToolEnvironmentTest, ClosedStandardInputIsNoImage) {
     if (ToolIsWindowsProgram()) {
         GTEST_SKIP() << kPosixPath;
     }
@@ -184,11 +207,9 @@ struct OutputCase {
     const char* failure;
 };
 
-void PrintTo(const OutputCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(OutputCase)
 
-class StdoutKinds : public ToolTest, public ::testing::WithParamInterface<OutputCase> {};
+using StdoutKinds = CaseTable<ToolTest, OutputCase>;
 
 } // namespace
 
@@ -228,9 +249,9 @@ INSTANTIATE_TEST_SUITE_P(
         // As `d88cut image.d88 | head -n1` once head has its line: not worth a report.
         OutputCase{"closed pipe", StdoutKind::ClosedPipe, ""},
         OutputCase{"shared with standard error", StdoutKind::SharedWithStderr, ""}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
-TEST_F(ToolTest, StandardOutputFailingOnlyAtTheEndIsReported) {
+TEST_F(ToolEnvironmentTest, StandardOutputFailingOnlyAtTheEndIsReported) {
     // A lone Disk B: its line is the only output, still buffered when the walk ends, and its
     // failure shows only when that last buffer is pushed out.
     RunOptions options;
@@ -244,7 +265,7 @@ TEST_F(ToolTest, StandardOutputFailingOnlyAtTheEndIsReported) {
 
 // --- Names planted in the working directory ----------------------------------------------------
 
-TEST_F(ToolTest, PlantedNamesAreNeverOpenedOrFollowed) {
+TEST_F(ToolEnvironmentTest, PlantedNamesAreNeverOpenedOrFollowed) {
     // At the temporary names earlier versions used: a link to a file of the user's, a FIFO that
     // would hang an open, a directory. At DRIVER itself: a link, which is replaced.
     const std::string victim = m_images.Write("victim", ToBytes("the user's file"));
@@ -272,7 +293,7 @@ TEST_F(ToolTest, PlantedNamesAreNeverOpenedOrFollowed) {
 
 // --- Permissions -------------------------------------------------------------------------------
 
-TEST_F(ToolTest, PermissionBitsAreThoseOfAPlainCreate) {
+TEST_F(ToolEnvironmentTest, PermissionBitsAreThoseOfAPlainCreate) {
     if (ToolIsWindowsProgram()) {
         GTEST_SKIP() << "Windows keeps no POSIX permission bits";
     }
@@ -359,11 +380,9 @@ struct GroupCase {
     unsigned mode;
 };
 
-void PrintTo(const GroupCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(GroupCase)
 
-class ReplacedGroups : public UnprivilegedRun, public ::testing::WithParamInterface<GroupCase> {};
+using ReplacedGroups = CaseTable<UnprivilegedRun, GroupCase>;
 
 } // namespace
 
@@ -406,7 +425,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // The group could read and write it, others only write.
                       GroupCase{"a group nobody is not in leaves only the owner's bits", false,
                                 0662, false, false, 0600}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 namespace {
 
@@ -421,12 +440,9 @@ struct RefusalCase {
     std::set<std::string> written; // the new files, besides the earlier DRIVER
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(RefusalCase)
 
-class DirectoryRefusals : public UnprivilegedRun,
-                          public ::testing::WithParamInterface<RefusalCase> {};
+using DirectoryRefusals = CaseTable<UnprivilegedRun, RefusalCase>;
 
 } // namespace
 
@@ -465,7 +481,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "d88cut: cannot create MUS01: Permission denied",
                                    "d88cut: cannot create MUS02: Permission denied"},
                                   {}}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 #ifdef __linux__
 
@@ -479,7 +495,7 @@ extern "C" void OnLeaseBreak(int) {
 
 } // namespace
 
-TEST_F(ToolTest, ALeaseOnAnEarlierFileIsNeitherBrokenNorInTheWay) {
+TEST_F(ToolEnvironmentTest, ALeaseOnAnEarlierFileIsNeitherBrokenNorInTheWay) {
     if (ToolIsWindowsProgram()) {
         GTEST_SKIP() << "a Linux lease means nothing to the Windows program wine runs";
     }
@@ -518,7 +534,7 @@ TEST_F(ToolTest, ALeaseOnAnEarlierFileIsNeitherBrokenNorInTheWay) {
 
 // --- Runs at the same time ---------------------------------------------------------------------
 
-TEST_F(ToolTest, ConcurrentRunsInOneDirectoryEachWriteWholeFiles) {
+TEST_F(ToolEnvironmentTest, ConcurrentRunsInOneDirectoryEachWriteWholeFiles) {
     // Rounds of runs on two different images at once, all in one directory: every run reports
     // only its own progress, and every file is whole and from one image.
     const Disk first = d88w::SetDisk('A');
@@ -551,7 +567,7 @@ TEST_F(ToolTest, ConcurrentRunsInOneDirectoryEachWriteWholeFiles) {
 
 // --- Interrupts --------------------------------------------------------------------------------
 
-TEST_F(ToolTest, InterruptsLeaveNoStrayFileAndNoPartialFile) {
+TEST_F(ToolEnvironmentTest, InterruptsLeaveNoStrayFileAndNoPartialFile) {
     if (ToolIsWindowsProgram()) {
         GTEST_SKIP() << kPosixSignals;
     }

@@ -27,8 +27,9 @@ Disk WithSignature(Disk disk, std::uint8_t first, std::uint8_t second) {
 // --- Command line ------------------------------------------------------------------------------
 
 // "/?" asks a Windows program for its help, and the help points to the README.txt beside the
-// program, as there is no man page there; elsewhere "/?" is a path like any other, and the help
-// points to the man page.
+// program, as there is no man page there; elsewhere "/?" is a path like any other, to both
+// programs, and the help points to the man page (d88info.exe's answer is asked by
+// tests/windows.sh).
 TEST_F(ToolTest, SlashQuestionMarkIsTheHelpOnWindowsOnly) {
     const RunResult run = RunTool({"/?"}, Work());
     const std::string out(run.out.begin(), run.out.end());
@@ -50,6 +51,17 @@ TEST_F(ToolTest, SlashQuestionMarkIsTheHelpOnWindowsOnly) {
         EXPECT_TRUE(run.out.empty()) << out;
         EXPECT_TRUE(BytesEqual(ConsoleLines({kOpenFailed}), run.err));
         EXPECT_EQ(helpOut.substr(helpOut.rfind("More:")), "More: man d88cut\n");
+
+        RunOptions options;
+        options.exe = D88INFO_EXE_PATH;
+        const RunResult info = RunTool({"/?"}, Work(), options);
+        EXPECT_EQ(info.status, 1);
+        EXPECT_TRUE(info.out.empty()) << std::string(info.out.begin(), info.out.end());
+        EXPECT_EQ(std::string(info.err.begin(), info.err.end()),
+                  "d88info: cannot open '/?': No such file or directory\n");
+        const RunResult infoHelp = RunTool({"--help"}, Work(), options);
+        const std::string infoHelpOut(infoHelp.out.begin(), infoHelp.out.end());
+        EXPECT_NE(infoHelpOut.find("(schema: man d88info)"), std::string::npos) << infoHelpOut;
     }
 }
 
@@ -130,11 +142,9 @@ struct SilentCase {
     Bytes image;
 };
 
-void PrintTo(const SilentCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(SilentCase)
 
-class SilentRun : public ToolTest, public ::testing::WithParamInterface<SilentCase> {};
+using SilentRun = CaseTable<ToolTest, SilentCase>;
 
 } // namespace
 
@@ -182,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SilentCase{"no sector R16", SetAfter({WithoutIdSector()})},
                       SilentCase{"128 bytes stored", SetAfter({WithIdData(128)})},
                       SilentCase{"255 bytes stored", SetAfter({WithIdData(255)})}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 namespace {
 
@@ -195,11 +205,9 @@ struct WalkCase {
     int diskA; // the index of the Disk A cut, -1 for none
 };
 
-void PrintTo(const WalkCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(WalkCase)
 
-class Walk : public ToolTest, public ::testing::WithParamInterface<WalkCase> {};
+using Walk = CaseTable<ToolTest, WalkCase>;
 
 } // namespace
 
@@ -238,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {d88w::SetDisk('C'), WithIdData(128), d88w::SetDisk('A')},
                  {kDiskC},
                  -1}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 TEST_F(ToolTest, StoredSizesLargerThanTheSizeCodeAreCutToIt) {
     // The identification sector and one DRIVER sector store 512 bytes under N 1: only their
@@ -313,11 +321,9 @@ struct BrokenRunCase {
     const char* err;  // empty for none
 };
 
-void PrintTo(const BrokenRunCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(BrokenRunCase)
 
-class BrokenRun : public ToolTest, public ::testing::WithParamInterface<BrokenRunCase> {};
+using BrokenRun = CaseTable<ToolTest, BrokenRunCase>;
 
 } // namespace
 
@@ -357,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenRunCase{"at its last sector", 73, 1, "DRIVER", "old driver", true,
                       "d88cut: DRIVER not written: only 3072 of 3328 bytes could be read from the "
                       "image"}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 TEST_F(ToolTest, DirectoryInAFilesPlaceIsReportedAndTheRestIsCut) {
     fs::create_directory(InWork("DRIVER"));
@@ -384,11 +390,9 @@ struct ImageAtNameCase {
     ImageAtName how;
 };
 
-void PrintTo(const ImageAtNameCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(ImageAtNameCase)
 
-class ImageAsOutput : public ToolTest, public ::testing::WithParamInterface<ImageAtNameCase> {};
+using ImageAsOutput = CaseTable<ToolTest, ImageAtNameCase>;
 
 } // namespace
 
@@ -430,7 +434,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ImageAtNameCase{"the image itself", ImageAtName::Itself},
                       ImageAtNameCase{"a symbolic link to it", ImageAtName::Symlink},
                       ImageAtNameCase{"a hard link to it", ImageAtName::HardLink}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 TEST_F(ToolTest, WriteFailureIsReportedAndKeepsTheEarlierFile) {
     if (ToolIsWindowsProgram()) {

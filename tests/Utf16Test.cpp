@@ -18,11 +18,9 @@ struct ConversionCase {
     std::string reported; // ReplaceLoneSurrogates of it, the form a report shows
 };
 
-void PrintTo(const ConversionCase& c, std::ostream* os) {
-    *os << c.what;
-}
+D88CUT_PRINTS_AS_WHAT(ConversionCase)
 
-class Conversions : public ::testing::TestWithParam<ConversionCase> {};
+using Conversions = CaseTable<::testing::Test, ConversionCase>;
 
 TEST_P(Conversions, GoThereAndBack) {
     const ConversionCase& c = GetParam();
@@ -59,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                        u8"\uFFFD\uFFFDc"},
         ConversionCase{"low before high", std::u16string(1, char16_t(0xDC00)) + char16_t(0xD800),
                        "\xED\xB0\x80\xED\xA0\x80", u8"\uFFFD\uFFFD"}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    NamedByWhat());
 
 TEST(Utf8ToUtf16Test, AByteThatStartsNoSequenceIsReplaced) {
     const struct {

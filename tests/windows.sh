@@ -12,7 +12,7 @@ jobs=$(nproc)
 cmake -S . -B build-win --toolchain cmake/mingw-w64-x86_64.cmake -DD88CUT_BUILD_TESTS=ON
 cmake --build build-win -j "$jobs"
 cmake -S . -B build -DD88CUT_BUILD_TESTS=ON
-cmake --build build -j "$jobs" --target d88cut d88info d88-sample-set d88cut_e2e_tests
+cmake --build build -j "$jobs" --target d88cut d88info d88-sample-set d88cut_e2e_tests d88cut-bench
 
 source tests/wine.sh
 scratch=$(mktemp -d /tmp/d88cut-win-XXXXXX)
@@ -238,6 +238,41 @@ else
     fail "cannot mount a small tmpfs for the full disk (run as root, as CI does)"
 fi
 full_disk=""
+
+echo "== an image cut short and restored while it is read: no read faults"
+# A Linux process may cut short a file wine has mapped, which Windows itself refuses; a page of the
+# view past the new end then faults where it is copied. The copy is guarded, and every run of
+# d88info.exe --check ends with its status (2, the layout's anomalies; 1 after a read that
+# failed), never an unhandled page fault. Unguarded, about one run in a hundred faulted.
+# The woven layout: its reads reach every part of the file.
+build/d88cut-bench --write-layout "$scratch/race.d88" woven
+python3 - "$scratch/race.d88" 30 <<'PY' &
+import os, sys, time
+path, seconds = sys.argv[1], float(sys.argv[2])
+data = open(path, "rb").read()
+end = time.time() + seconds
+while time.time() < end:
+    fd = os.open(path, os.O_WRONLY)
+    os.ftruncate(fd, 1 << 20)
+    os.pwrite(fd, data[1 << 20:], 1 << 20)
+    os.close(fd)
+PY
+cutter=$!
+runs=0
+faults=0
+deadline=$((SECONDS + 25))
+while [ "$SECONDS" -lt "$deadline" ]; do
+    status=0
+    wine build-win/d88info.exe --check "$scratch/race.d88" >/dev/null 2>"$scratch/race.err" ||
+        status=$?
+    runs=$((runs + 1))
+    if [ "$status" -gt 4 ] || grep -q "page fault" "$scratch/race.err"; then
+        faults=$((faults + 1))
+    fi
+done
+wait "$cutter" || true
+echo "$runs runs, $faults faults"
+[ "$faults" = 0 ] || fail "d88info.exe --check faulted $faults times in $runs runs on an image cut short"
 
 echo "== a console: what the user sees (wine in a terminal, inside tmux)"
 # wine gives a program started from a terminal a real console; tmux shows what it displays. The

@@ -57,7 +57,10 @@ int CutDiskSet(const char* path) {
             break;
         }
     }
-    if (!walk.recognised) {
+    const int readError = g_image.GetReadError();
+    if (readError != 0) {
+        SayReadFailed(path, readError);
+    } else if (!walk.recognised) {
         SayNoSetDisk(path, g_image);
     }
     SayFilesWritten(walk.written, walk.tried);
@@ -117,12 +120,9 @@ bool IdentifyDisk(Walk& walk) {
 // Cuts Disk A's files from the selected disk into the current directory, counting them in
 // `walk`. A file that cannot be cut does not stop the others.
 void ExtractDiskA(Walk& walk) {
-    DiskAFile files[kDiskAFileCount];
-    ListDiskAFiles(files);
-    for (const DiskAFile& file : files) {
+    for (const DiskAFile& file : kDiskAFiles) {
         ++walk.tried;
-        if (CutFile(file.name, file.track, file.c, file.h, file.r, file.n, file.skip,
-                    file.length)) {
+        if (CutFile(file.name, file.track, file.c, file.h, file.r, file.n, 0, file.length)) {
             ++walk.written;
         }
     }
@@ -204,9 +204,12 @@ bool WriteAndClose(const std::uint8_t* data, std::size_t size, int& error) {
 // everything was written and closed. A full disk, a file-size limit or an interrupt then leaves
 // no truncated file behind, and a file of that name stays as it was until the new one is whole.
 bool WriteWholeFile(const char* name, const std::uint8_t* data, std::int32_t length) {
-    // The image (or archive) given as an output name, or a link to it there: the rename would
-    // take the name from the disks still being read, often their only copy.
-    if (IsOpenFile(name, g_image.GetFile()) || IsOpenFile(name, g_archive.GetFile())) {
+    // The image (or the archive it came from) given as an output name, or a link to it there:
+    // the rename would take the name from the disks still being read, often their only copy.
+    FileIdentity image{};
+    FileIdentity archive{};
+    if ((g_image.Identify(image) && IsOpenFile(name, image)) ||
+        (g_archive.Identify(archive) && IsOpenFile(name, archive))) {
         char report[kReportSize];
         std::snprintf(report, sizeof report, kOutputIsImageFormat, name);
         SayNotWritten(name, report);

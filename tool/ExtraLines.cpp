@@ -12,28 +12,22 @@
 
 namespace {
 
-// A script reading a line that names the image in a pipe gets the path's own bytes back,
-// whatever its character set; a person at a terminal gets it readable.
-std::string ShownPath(const Output& err, const char* path) {
-    return err.IsConsole() ? QuotePath(path) : EscapeText(path, TextKind::Bytes);
+// A script reading a line in a pipe gets the path's own bytes back, whatever its character set; a
+// person at a terminal gets it readable.
+std::string ShownPath(const char* path) {
+    return StandardError().IsConsole() ? QuotePath(path) : EscapeText(path, TextKind::Bytes);
 }
 
 } // namespace
 
 void SayWhyOpenFailed(const char* path, int error) {
     Output& err = StandardError();
-    const std::string shown = ShownPath(err, path);
+    const std::string shown = ShownPath(path);
     if (error == ESPIPE) {
         err.Printf(kCannotPositionFormat, shown.c_str(), Reason(error));
     } else if (err.IsConsole()) {
         err.Printf(kCannotOpenFormat, shown.c_str(), Reason(error));
     }
-}
-
-void SayArchiveUnreadable(const char* path, const char* reason) {
-    Output& err = StandardError();
-    // The reason names a member as the system's text, escaped already.
-    err.Printf(kCannotReadArchiveFormat, ShownPath(err, path).c_str(), reason);
 }
 
 namespace {
@@ -42,7 +36,7 @@ namespace {
 // words for a person; nullptr when it does not. A raw sector dump or an archive given by mistake
 // is the usual case: its first disk header fails the format's tests (d88info lists them). Read
 // from the file the walk read, whatever its path names by now.
-const char* WhyNoSetDisk(const D88Image& image) {
+const char* WhyNoSetDisk(D88Image& image) {
     d88::HeaderPlausibility judged{};
     const bool notD88 = d88::JudgeImage(image, judged) && !judged.IsD88();
     return notD88 ? "not a D88 image" : nullptr;
@@ -50,7 +44,7 @@ const char* WhyNoSetDisk(const D88Image& image) {
 
 } // namespace
 
-void SayNoSetDisk(const char* path, const D88Image& image) {
+void SayNoSetDisk(const char* path, D88Image& image) {
     Output& err = StandardError();
     if (!err.IsConsole()) {
         return;
@@ -61,6 +55,15 @@ void SayNoSetDisk(const char* path, const D88Image& image) {
     // (`--json`, `-t`).
     const std::string suggested = QuoteForShell(path[0] == '-' ? std::string("./") + path : path);
     err.Printf(kNoSetDiskFormat, QuotePath(path).c_str(), reason.c_str(), suggested.c_str());
+}
+
+void SayReadFailed(const char* path, int error) {
+    StandardError().Printf(kReadFailedFormat, ShownPath(path).c_str(), Reason(error));
+}
+
+void SayArchiveUnreadable(const char* path, const char* reason) {
+    // The reason names a member as the system's text, escaped already.
+    StandardError().Printf(kReadFailedFormat, ShownPath(path).c_str(), reason);
 }
 
 void SayNotWritten(const char* name, const char* report) {

@@ -3,8 +3,6 @@
 // or did not write every file. A pipe or a file gets only what a program there needs.
 #pragma once
 
-#include <cstdio>
-
 #include "D88Image.h"
 #include "TempFile.h"
 
@@ -28,7 +26,10 @@ void SayArchiveUnreadable(const char* path, const char* reason);
 
 // At a terminal, after a walk of the image at `path` that recognised no disk of the set: so,
 // and where to learn more. A pipe or a file gets nothing.
-void SayNoSetDisk(const char* path, const D88Image& image);
+void SayNoSetDisk(const char* path, D88Image& image);
+
+// After a walk of the image at `path` in which a read failed with `error`, in every stream.
+void SayReadFailed(const char* path, int error);
 
 // Ends the report that the file `name` of Disk A was not written, `report` (the line without its
 // end, which every stream gets): at a terminal the line goes on to say that an earlier file of

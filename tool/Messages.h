@@ -46,8 +46,9 @@ constexpr char kFilesWrittenFormat[] = "d88cut: %ld of %ld files written\n";
 // in a pipe or a file, as scripts always read it there.
 constexpr char kCannotPositionFormat[] =
     "d88cut: cannot read %s as an image: it cannot be positioned (%s)\n";
-// After the open-failure message, in every stream: an archive that cannot be read, and why.
-constexpr char kCannotReadArchiveFormat[] = "d88cut: cannot read %s: %s\n";
+// After a walk in which a read of the image failed (a failing medium): in every stream, for what
+// the walk found missing may only be unreadable. The path is shown as kCannotPositionFormat's.
+constexpr char kReadFailedFormat[] = "d88cut: cannot read %s: %s\n";
 // After the open-failure message, at a terminal only: the path, quoted, and why.
 constexpr char kCannotOpenFormat[] = "d88cut: cannot open %s: %s\n";
 

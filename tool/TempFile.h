@@ -3,6 +3,8 @@
 // failure's errno. TempFile.cpp draws the name; each platform's half holds the rest.
 #pragma once
 
+#include "ImageFile.h"
+
 #include <cstdio>
 
 // Room for "NAME.d88cut-" and 16 hex digits.
@@ -16,9 +18,9 @@ struct ExistingFile {
     unsigned group = 0;
 };
 
-// Whether `name`, itself or through a link, is the very file `open` holds open (another name of
-// it too, a hard link). False for a null `open` and for a name where nothing is.
-bool IsOpenFile(const char* name, std::FILE* open);
+// Whether `name`, itself or through a link, is the file `image` identifies (another name of it
+// too, a hard link). False for a name where nothing is.
+bool IsOpenFile(const char* name, const FileIdentity& image);
 
 // Looks at `name` without opening it or following a link there: a file another program holds
 // a lease on, or watches, is not disturbed by the look. Fails where a plain create would fail

@@ -127,11 +127,11 @@ bool CarryAccess(int fd, const char* name, const ExistingFile& existing) {
 
 } // namespace
 
-bool IsOpenFile(const char* name, std::FILE* open) {
+bool IsOpenFile(const char* name, const FileIdentity& image) {
     struct stat named;
-    struct stat held;
-    return open != nullptr && stat(name, &named) == 0 && fstat(fileno(open), &held) == 0 &&
-           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+    return stat(name, &named) == 0 &&
+           FileIdentity{static_cast<std::uint64_t>(named.st_dev),
+                        static_cast<std::uint64_t>(named.st_ino)} == image;
 }
 
 int InspectExistingFile(const char* name, ExistingFile& existing) {

@@ -47,12 +47,7 @@ bool Identify(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
 
 } // namespace
 
-bool IsOpenFile(const char* name, std::FILE* open) {
-    BY_HANDLE_FILE_INFORMATION held;
-    if (open == nullptr ||
-        !Identify(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(open))), held)) {
-        return false;
-    }
+bool IsOpenFile(const char* name, const FileIdentity& image) {
     // Opened for no access at all, so nothing of the file is read or locked; a link is
     // followed to what it names.
     const HANDLE named = CreateFileW(WideFromUtf8(name).c_str(), 0,
@@ -60,8 +55,9 @@ bool IsOpenFile(const char* name, std::FILE* open) {
                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     BY_HANDLE_FILE_INFORMATION info;
     const bool same =
-        Identify(named, info) && info.dwVolumeSerialNumber == held.dwVolumeSerialNumber &&
-        info.nFileIndexHigh == held.nFileIndexHigh && info.nFileIndexLow == held.nFileIndexLow;
+        Identify(named, info) &&
+        FileIdentity{info.dwVolumeSerialNumber,
+                     (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow} == image;
     if (named != INVALID_HANDLE_VALUE) {
         CloseHandle(named);
     }

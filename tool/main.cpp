@@ -26,9 +26,7 @@ bool AnswerHelpOrVersion(const char* arg, int& status) {
     if (help) {
         out.Printf(kUsageFormat, "d88cut");
         out.Put(kHelpIntro);
-        DiskAFile files[kDiskAFileCount];
-        ListDiskAFiles(files);
-        for (const DiskAFile& file : files) {
+        for (const DiskAFile& file : kDiskAFiles) {
             out.Printf(kHelpFileFormat, file.name, static_cast<long>(file.length));
         }
         out.Put(kHelpEnd);
