@@ -11,8 +11,17 @@
 set(D88CUT_ARCHIVE_PREFIX "" CACHE PATH "A prefix holding a static libarchive, liblzma and zlib")
 if(NOT D88CUT_ARCHIVE_PREFIX AND CMAKE_CROSSCOMPILING)
     set(d88cut_archive_built ${CMAKE_BINARY_DIR}/libarchive)
+    # A relative toolchain file is CMake's relative to the build tree, else to the source tree.
+    set(d88cut_toolchain ${CMAKE_TOOLCHAIN_FILE})
+    if(NOT IS_ABSOLUTE "${d88cut_toolchain}")
+        if(EXISTS ${CMAKE_BINARY_DIR}/${d88cut_toolchain})
+            set(d88cut_toolchain ${CMAKE_BINARY_DIR}/${d88cut_toolchain})
+        else()
+            set(d88cut_toolchain ${PROJECT_SOURCE_DIR}/${d88cut_toolchain})
+        endif()
+    endif()
     execute_process(
-        COMMAND ${PROJECT_SOURCE_DIR}/cmake/build-libarchive.sh ${CMAKE_TOOLCHAIN_FILE}
+        COMMAND ${PROJECT_SOURCE_DIR}/cmake/build-libarchive.sh ${d88cut_toolchain}
                 ${d88cut_archive_built}
         RESULT_VARIABLE d88cut_status)
     if(NOT d88cut_status EQUAL 0)
