@@ -120,6 +120,12 @@ void ArchiveReader::Close() {
 
 ArchiveKind ArchiveReader::OpenFile(const char* path) {
     Close();
+    // A pipe or a FIFO is never opened here: opened and closed by a look at its first bytes,
+    // it would lose them, or its writer would be cut off.
+    if (IsStreamPath(path)) {
+        errno = ESPIPE;
+        return ArchiveKind::Unreadable;
+    }
     m_source.file = OpenImageFile(path);
     if (m_source.file == nullptr) {
         return ArchiveKind::Unreadable;

@@ -348,7 +348,8 @@ void Render(const ImageReport& report, const Options& options, bool several, Out
 void SayOutOfMemory(const std::string& name, Tally& tally) {
     g_reader.Open(nullptr);
     StandardOutput().Flush();
-    StandardError().Printf("d88info: cannot report on %s: out of memory\n", QuotePath(name).c_str());
+    StandardError().Printf("d88info: cannot report on %s: out of memory\n",
+                           QuotePath(name).c_str());
     tally.status = kStatusTrouble;
 }
 
@@ -428,8 +429,9 @@ void ReportArchive(const std::string& path, ArchiveReader& archive, const Option
 
 // One image, from its open to its report, or every member of an archive.
 void ReportImage(const char* path, const Options& options, bool several, Tally& tally) {
+    // Standard input is read by OpenImage alone.
     ArchiveReader archive;
-    if (archive.OpenFile(path) == ArchiveKind::Archive) {
+    if (std::strcmp(path, kStandardInput) != 0 && archive.OpenFile(path) == ArchiveKind::Archive) {
         ReportArchive(PathForReport(path), archive, options, tally);
         return;
     }
