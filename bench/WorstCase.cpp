@@ -93,6 +93,7 @@ int RunWorstCase(std::uint32_t mib, const char* layoutName) {
         {"d88cut", D88CUT_EXE_PATH, {}},
         {"d88info", D88INFO_EXE_PATH, {}},
         {"d88info --check", D88INFO_EXE_PATH, {"--check"}},
+        {"d88info --files", D88INFO_EXE_PATH, {"--files"}},
     };
     bool sound = true;
     for (const d88w::HostileLayout layout : layouts) {

@@ -104,8 +104,8 @@ else()
         VERBATIM)
 
     # The pages carry the version in their title line.
-    configure_file(man/d88cut.1 man/d88cut.1 @ONLY)
-    configure_file(man/d88info.1 man/d88info.1 @ONLY)
+    configure_file(man/d88cut.1.in man/d88cut.1 @ONLY)
+    configure_file(man/d88info.1.in man/d88info.1 @ONLY)
 
     # Compressed at the highest level and without a time stamp, so that the same sources always
     # give the same package.

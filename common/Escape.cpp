@@ -14,14 +14,49 @@ void AppendHex(unsigned char byte, std::string& out) {
     out += escaped;
 }
 
+// The invisible characters that change how the text around them shows: the format characters
+// (Unicode's category Cf: the bidirectional embeddings, overrides and isolates that make
+// `x` U+202E `gnp.d88` show as `x88d.png`, the marks, the zero-width ones, the tags) and the line
+// and paragraph separators. Each is escaped as a control is.
+bool IsInvisibleFormat(std::uint32_t point) {
+    struct Range {
+        std::uint32_t first, last;
+    };
+    static constexpr Range kRanges[] = {
+        {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
+        {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
+        {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+        {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+        {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+        {0xE0020, 0xE007F},
+    };
+    for (const Range& range : kRanges) {
+        if (point >= range.first && point <= range.last) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // How many bytes at `p` make one character of the system's text that is shown as it is, or 0
-// for a byte to escape. The C1 controls are taken out before.
+// for a byte to escape: a control (C0, DEL, C1), an invisible format character, or a byte that
+// starts no valid UTF-8 sequence.
 std::size_t SystemChar(const unsigned char* p, std::size_t size) {
-    if (p[0] < 0x20 || p[0] == 0x7F) {
+    if (p[0] < 0x20 || p[0] == 0x7F || IsUtf8C1(p, size)) {
         return 0;
     }
-    return Utf8Length(p, size);
+    const std::size_t length = Utf8Length(p, size);
+    return length > 1 && IsInvisibleFormat(DecodeUtf8(p, size).point) ? 0 : length;
 }
+
+// Whether a backslash is escaped (as \\) where a path is shown escaped, so that a name holding
+// the text `\x83` never shows as the name holding the byte 0x83. Not on Windows, where a
+// backslash separates a path's names and no name holds one.
+#ifdef _WIN32
+constexpr bool kBackslashEscaped = false;
+#else
+constexpr bool kBackslashEscaped = true;
+#endif
 
 // Appends the character of `length` bytes at `p` in `charset`; false when it has no form there.
 // `point` is its code point; Shift_JIS text's bytes are code page 932's already.
@@ -42,31 +77,6 @@ bool AppendInCharset(const unsigned char* p, std::size_t length, std::uint32_t p
     }
     return shiftJis.size() == 2 &&
            AppendEucJp(reinterpret_cast<const std::uint8_t*>(shiftJis.data()), out);
-}
-
-// Walks the system's text (TextKind::System) as a person is shown it: `keep(at, length)` for
-// each character shown as it is, `escape(at)` for each byte shown as \xNN: the C0 controls,
-// DEL, both bytes of a C1 control (C2 80 to C2 9F) and every byte that is no UTF-8.
-template <typename Keep, typename Escape>
-void WalkSystemText(const std::string& bytes, Keep keep, Escape escape) {
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t size = bytes.size();
-    for (std::size_t i = 0; i < size;) {
-        if (IsUtf8C1(data + i, size - i)) {
-            escape(i);
-            escape(i + 1);
-            i += 2;
-            continue;
-        }
-        const std::size_t length = SystemChar(data + i, size - i);
-        if (length == 0) {
-            escape(i);
-            ++i;
-        } else {
-            keep(i, length);
-            i += length;
-        }
-    }
 }
 
 } // namespace
@@ -115,19 +125,18 @@ std::string EscapeText(const std::string& bytes, TextKind kind) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
     std::string out;
-    if (kind == TextKind::System) {
-        WalkSystemText(
-            bytes, [&](std::size_t at, std::size_t length) { out.append(bytes, at, length); },
-            [&](std::size_t at) { AppendHex(data[at], out); });
-        return out;
-    }
     for (std::size_t i = 0; i < size;) {
-        // The pair C2 80 to C2 9F is escaped whole in every kind: a UTF-8 terminal obeys it
+        // The pair C2 80 to C2 9F is escaped whole in either kind: a UTF-8 terminal obeys it
         // even where Shift_JIS reads a half-width kana and a lead byte.
         if (IsUtf8C1(data + i, size - i)) {
             AppendHex(data[i], out);
             AppendHex(data[i + 1], out);
             i += 2;
+            continue;
+        }
+        if (kind != TextKind::ShiftJis && kBackslashEscaped && data[i] == '\\') {
+            out += "\\\\";
+            ++i;
             continue;
         }
         if (kind == TextKind::Bytes) {
@@ -137,6 +146,17 @@ std::string EscapeText(const std::string& bytes, TextKind kind) {
                 out += static_cast<char>(data[i]);
             }
             ++i;
+            continue;
+        }
+        if (kind == TextKind::System) {
+            const std::size_t length = SystemChar(data + i, size - i);
+            if (length == 0) {
+                AppendHex(data[i], out);
+                ++i;
+            } else {
+                out.append(bytes, i, length);
+                i += length;
+            }
             continue;
         }
         ShiftJisChar ch = NextShiftJisChar(data + i, size - i);
@@ -169,55 +189,68 @@ std::string SingleQuoted(const std::string& shown) {
 
 } // namespace
 
-std::string QuoteForShell(const std::string& path) {
 #ifdef _WIN32
-    // cmd.exe and PowerShell both read a word between double quotes, which no Windows name holds.
-    return '"' + EscapeText(path, TextKind::System) + '"';
-#else
-    // What a person is shown as it is stands between single quotes; each run of bytes that is
-    // escaped for the terminal is made by printf from octal escapes, which every POSIX shell
-    // reads back to the very bytes ('a'"$(printf '\033')"'b'), where \x1B in the quotes would
-    // name another file. printf's format then holds nothing but the escapes. A newline stays as
-    // it is, between the quotes: the command substitution would drop it at the end.
-    std::string quoted;
-    std::string plain;
-    std::string octal;
-    const auto flushPlain = [&] {
-        if (!plain.empty()) {
-            quoted += SingleQuoted(plain);
-            plain.clear();
+
+std::string QuoteForShell(const std::string& path) {
+    // Between double quotes cmd.exe reads every character as it is but % (and ! where delayed
+    // expansion is on), PowerShell every one but $ and `, and it takes the typographic quotes
+    // as quotes; no Windows name holds ". A path with any of them, or with a character escaped
+    // for the terminal, no quoting gives both shells as it is.
+    static const char* const kUnquotable[] = {"%",        "!",        "$",        "`",
+                                              "\"",       u8"\u2018", u8"\u2019", u8"\u201A",
+                                              u8"\u201B", u8"\u201C", u8"\u201D", u8"\u201E"};
+    for (const char* text : kUnquotable) {
+        if (path.find(text) != std::string::npos) {
+            return std::string();
         }
-    };
-    const auto flushOctal = [&] {
-        if (!octal.empty()) {
-            quoted += "\"$(printf '" + octal + "')\"";
-            octal.clear();
-        }
-    };
-    const auto* data = reinterpret_cast<const unsigned char*>(path.data());
-    WalkSystemText(
-        path,
-        [&](std::size_t at, std::size_t length) {
-            flushOctal();
-            plain.append(path, at, length);
-        },
-        [&](std::size_t at) {
-            if (data[at] == '\n') {
-                flushOctal();
-                plain += '\n';
-                return;
-            }
-            flushPlain();
-            octal += '\\';
-            for (const int shift : {6, 3, 0}) {
-                octal += static_cast<char>('0' + ((data[at] >> shift) & 7));
-            }
-        });
-    flushOctal();
-    flushPlain();
-    return quoted.empty() ? "''" : quoted;
-#endif
+    }
+    if (EscapeText(path, TextKind::System) != path) {
+        return std::string();
+    }
+    return '"' + path + '"';
 }
+
+#else
+
+std::string QuoteForShell(const std::string& path) {
+    // What is shown as it is goes between single quotes, which every shell reads as it stands;
+    // each other byte (a control, an invisible format character, a byte of no valid UTF-8) as
+    // $'\ooo', which bash, zsh and ksh read, as gnulib's quotearg writes its shell-escape form:
+    // a\001b.d88 as 'a'$'\001''b.d88'.
+    const auto* data = reinterpret_cast<const unsigned char*>(path.data());
+    const std::size_t size = path.size();
+    std::string out;
+    std::string plain;   // the run of characters shown as they are, not yet quoted
+    std::string escaped; // the run of bytes escaped, not yet quoted
+    const auto endRuns = [&]() {
+        out += plain.empty() ? std::string() : SingleQuoted(plain);
+        out += escaped.empty() ? std::string() : "$'" + escaped + "'";
+        plain.clear();
+        escaped.clear();
+    };
+    for (std::size_t i = 0; i < size;) {
+        const std::size_t length = SystemChar(data + i, size - i);
+        if (length == 0) {
+            if (!plain.empty()) {
+                endRuns();
+            }
+            char octal[5];
+            std::snprintf(octal, sizeof octal, "\\%03o", data[i]);
+            escaped += octal;
+            ++i;
+            continue;
+        }
+        if (!escaped.empty()) {
+            endRuns();
+        }
+        plain.append(path, i, length);
+        i += length;
+    }
+    endRuns();
+    return out.empty() ? std::string("''") : out;
+}
+
+#endif
 
 std::string QuotePath(const std::string& path) {
     const std::string shown = EscapeText(path, TextKind::System);

@@ -14,7 +14,10 @@
 
 enum class TextKind {
     // The system's text, as paths and arguments are: valid UTF-8 as it is; the C0 controls,
-    // DEL, the C1 controls (C2 80 to C2 9F) and bytes that are not valid UTF-8 as \xNN.
+    // DEL, the C1 controls (C2 80 to C2 9F), the invisible format characters (the
+    // bidirectional overrides and isolates, the zero-width ones, the line separators) and
+    // bytes that are not valid UTF-8 as \xNN; a backslash as \\ (but on Windows, where it
+    // separates names), so that no two paths show alike.
     System,
     // A disk's name, shown between double quotes as Shift_JIS text (code page 932): printable
     // ASCII, half-width katakana and valid double-byte characters as they are, quote and
@@ -22,8 +25,8 @@ enum class TextKind {
     // \xNN, and so is a pair C2 80 to C2 9F, whatever Shift_JIS makes of it.
     ShiftJis,
     // A path in a line that a program reads (a pipe, a file): the C0 controls, DEL and the C1
-    // controls (C2 80 to C2 9F) as \xNN, every other byte as it is, so that a name in any
-    // character set comes back as the very bytes that open it.
+    // controls (C2 80 to C2 9F) as \xNN, a backslash as \\ as in System, every other byte as
+    // it is, so that a name in any character set comes back as the very bytes that open it.
     Bytes,
 };
 
@@ -35,9 +38,11 @@ std::string EscapeText(const std::string& bytes, TextKind kind);
 // quotes with each single quote as '\'', so that where the name ends is never in doubt.
 std::string QuotePath(const std::string& path);
 
-// A path as a shell reads it back, for a command a person may paste: escaped as the system's
-// text between single quotes, each single quote as '\'' (it's.d88 as 'it'\''s.d88'); on
-// Windows between double quotes, as cmd.exe and PowerShell read it.
+// A path as a shell reads it back to its very bytes, for a command a person may paste: what
+// the system's text shows as it is between single quotes, each single quote as '\''
+// (it's.d88 as 'it'\''s.d88'), every other byte as $'\ooo' (gnulib quotearg's shell-escape
+// form: 'a'$'\001''b.d88'). On Windows between double quotes, as cmd.exe and PowerShell both
+// read it, or empty where no quoting gives both the path as it is (% ! $ ` in it).
 std::string QuoteForShell(const std::string& path);
 
 // `text`, the system's text (TextKind::System: UTF-8) or Shift_JIS text (TextKind::ShiftJis),

@@ -64,3 +64,15 @@ void AppendUtf8(std::int32_t codePoint, std::string& out) {
         out += static_cast<char>(0x80 | (point & 0x3F));
     }
 }
+
+bool IsUtf8(const std::string& text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = Utf8Length(p + i, text.size() - i);
+        if (length == 0) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}

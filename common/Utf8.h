@@ -21,6 +21,9 @@ Utf8Sequence DecodeUtf8(const unsigned char* p, std::size_t size);
 // forms, surrogates and code points past U+10FFFF are refused.
 std::size_t Utf8Length(const unsigned char* p, std::size_t size);
 
+// Whether the whole of `text` is valid UTF-8 (as Utf8Length takes it).
+bool IsUtf8(const std::string& text);
+
 // Whether `p` starts with a C1 control (U+0080 to U+009F, C2 80 to C2 9F) in UTF-8, which a
 // UTF-8 terminal obeys: U+009B acts as ESC [.
 bool IsUtf8C1(const unsigned char* p, std::size_t size);

@@ -5,7 +5,9 @@
 #include "Check.h"
 #include "Cut.h"
 #include "DiskSet.h"
+#include "FileSystem.h"
 #include "Gather.h"
+#include "GatherFiles.h"
 #include "ImageFile.h"
 #include "JsonReport.h"
 #include "Output.h"
@@ -101,13 +103,42 @@ void ExerciseReader(FuzzedDataProvider& input) {
     ToolLookups(image);
 }
 
-// d88info as its command line runs it with --tracks --check, both renderings.
+// Every disk's file system, and every file's bytes: no file delivers more than its size, none
+// more sectors than its disk has.
+void ExerciseFileSystems(D88Image& image) {
+    std::vector<std::uint8_t> bytes;
+    for (std::int32_t disk = 0; disk < image.GetDiskCount(); ++disk) {
+        dfs::FileSystem fs;
+        if (!image.SelectDisk(disk) || !dfs::DetectFileSystem(image, fs)) {
+            continue;
+        }
+        std::size_t sectors = 0;
+        for (std::size_t i = 0; i < fs.files.size(); ++i) {
+            const dfs::File& file = fs.files[i];
+            sectors += file.sectors.size();
+            dfs::FilePath(fs, i);
+            dfs::ReadFileBytes(image, fs, file, bytes);
+            if (static_cast<std::int64_t>(bytes.size()) > file.size ||
+                file.size >
+                    static_cast<std::int64_t>(file.sectors.size()) * fs.geometry.SectorSize()) {
+                std::abort();
+            }
+        }
+        if (sectors > static_cast<std::size_t>(fs.geometry.SectorCount())) {
+            std::abort(); // a sector in two files
+        }
+    }
+}
+
+// d88info as its command line runs it with --tracks --check --files, both renderings.
 void ExerciseInfo() {
     D88Image image;
     if (!image.Open(g_imagePath.c_str())) {
         return;
     }
-    const ImageReport report = GatherReport(image, g_imagePath, true, true);
+    ExerciseFileSystems(image);
+    ImageReport report = GatherReport(image, g_imagePath, true, true);
+    GatherFileSystems(image, report);
     Output out(g_discard);
     WriteTextReport(report, false, out);
     WriteSummaryLine(report, out);

@@ -4,7 +4,9 @@
 //
 // Usage: d88-fuzz-seeds DIR
 #include "D88Writer.h"
+#include "FsLayouts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,6 +24,25 @@ Disk A() {
 
 d88w::Sector& Sector(Disk& disk, int track, int index) {
     return disk.tracks[track]->sectors[static_cast<std::size_t>(index)];
+}
+
+// The disk without its tracks of one byte value throughout (formatted, unused) past the first
+// eight (where the systems keep their tables): the tracks a file-system reader reads, and small.
+Bytes Compact(const d88w::LogicalDisk& logical) {
+    Disk disk = d88w::ToDisk(logical);
+    for (std::size_t t = 8; t < disk.tracks.size(); ++t) {
+        auto& track = disk.tracks[t];
+        bool uniform = track.has_value();
+        for (std::size_t i = 0; track && uniform && i < track->sectors.size(); ++i) {
+            const Bytes& data = track->sectors[i].data;
+            uniform = std::all_of(data.begin(), data.end(),
+                                  [&](std::uint8_t b) { return b == track->sectors[0].data[0]; });
+        }
+        if (uniform) {
+            track.reset();
+        }
+    }
+    return WriteDisk(disk);
 }
 
 std::vector<std::pair<std::string, Bytes>> Seeds() {
@@ -91,6 +112,22 @@ std::vector<std::pair<std::string, Bytes>> Seeds() {
         Disk tiny;
         tiny.tracks[79] = d88w::Track{{Sector(source, 79, 15)}};
         seeds.emplace_back("many-disks", WriteImage(std::vector<Disk>(65, tiny)));
+    }
+    // A disk of each file system with a file or two, a chain of two clusters among them.
+    {
+        d88w::FileSpec file;
+        file.name = Bytes{'F', 'I', 'L', 'E'};
+        file.attribute = 0x02;
+        file.clusters = {4, 6};
+        file.data = Bytes(5000, 0x41);
+        seeds.emplace_back("hu-basic", Compact(d88w::HuBasicDisk({file})));
+        file.attribute = 0x01;
+        seeds.emplace_back("n88-basic", Compact(d88w::N88BasicDisk(0x00, {file})));
+        file.attribute = 0x00;
+        seeds.emplace_back("f-basic", Compact(d88w::FBasicDisk({file})));
+        seeds.emplace_back("cpm", Compact(d88w::CpmDisk({file})));
+        file.attribute = 0x20;
+        seeds.emplace_back("fat12", Compact(d88w::Fat12Disk(d88w::k2ddFat, {file})));
     }
     return seeds;
 }

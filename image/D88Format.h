@@ -89,8 +89,12 @@ const char* MediaTypeName(std::int32_t type);
 const char* StatusName(std::int32_t status);
 
 // Write-protect byte 0x1A: the two values writers use.
+constexpr std::int32_t kWriteProtectOff = 0x00;
+constexpr std::int32_t kWriteProtectOn = 0x10;
+// Header byte 7 of a deleted sector.
+constexpr std::int32_t kDeletedMark = 0x10;
 constexpr bool IsKnownWriteProtect(std::int32_t value) {
-    return value == 0x00 || value == 0x10;
+    return value == kWriteProtectOff || value == kWriteProtectOn;
 }
 
 // Whether a track table entry names a track inside its disk; the reader takes any other entry

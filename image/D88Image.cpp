@@ -6,8 +6,8 @@
 
 D88Image::D88Image()
     : m_readError(0), m_currentDisk(-1), m_diskCount(0), m_firstSector(1), m_lastSector(16),
-      m_diskOffsets(), m_diskSize(0), m_diskOffset(0), m_trackOffsets(), m_mediaType(-1), m_name() {
-}
+      m_diskOffsets(), m_diskSize(0), m_diskOffset(0), m_trackOffsets(), m_mediaType(-1),
+      m_writeProtect(-1), m_name() {}
 
 D88Image::~D88Image() {
     Close();
@@ -21,6 +21,7 @@ void D88Image::Close() {
     m_diskCount = 0;
     m_currentDisk = -1;
     m_mediaType = -1;
+    m_writeProtect = -1;
     // The selected disk's offset, size, track table and name are kept on purpose: GetDiskName
     // still answers with the last selection after closing.
 }
@@ -89,6 +90,7 @@ bool D88Image::SelectDisk(std::int32_t index) {
     m_diskOffset = -1;
     m_currentDisk = -1;
     m_mediaType = -1;
+    m_writeProtect = -1;
     m_diskSize = 0;
     for (char& ch : m_name) {
         ch = '\0';
@@ -112,6 +114,7 @@ bool D88Image::SelectDisk(std::int32_t index) {
         m_trackOffsets[track] = header.GetTrackOffset(track);
     }
     m_mediaType = header.GetMediaType();
+    m_writeProtect = header.GetWriteProtect();
     m_diskSize = header.GetDiskSize();
     // Some images fill all 16 name bytes, leaving no NUL in the field; m_name has a 17th byte
     // that stays NUL so the name is always properly ended.

@@ -90,6 +90,8 @@ public:
     const char* GetDiskName() const { return m_name; }
     // Header byte 0x1B of the selected disk, 0 to 255; -1 when none is selected.
     std::int32_t GetMediaType() const { return m_mediaType; }
+    // Header byte 0x1A of the selected disk (0x00 off, 0x10 on); -1 when none is selected.
+    std::int32_t GetWriteProtect() const { return m_writeProtect; }
     // File offset of the selected disk's header (-1 when none is selected) and the disk size
     // its header states (0 when none is selected).
     std::int32_t GetDiskOffset() const { return m_diskOffset; }
@@ -132,6 +134,12 @@ public:
     // would find no such sector. The sector's data is not read.
     bool ReadSectorHeader(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                           std::int32_t n, d88::SectorHeader& header);
+    // Whether the selected disk's track table has `track`, as every lookup takes it: an entry
+    // that is not 0 and not past the disk's size. Its sectors may still be cut off.
+    bool HasTrack(std::int32_t track) const {
+        std::int64_t start = 0;
+        return GetTrackStart(track, start);
+    }
     // Lists the IDs (C, H, R, N) of `track`'s sectors in stored order, 4 bytes each, as many as
     // fit in `capacity`; returns the bytes written.
     std::int32_t ReadTrackIds(std::int32_t track, std::uint8_t* buffer, std::int32_t capacity) {
@@ -173,6 +181,7 @@ private:
     std::int32_t m_diskOffset;
     std::int32_t m_trackOffsets[d88::kTrackCount];
     std::int32_t m_mediaType;
+    std::int32_t m_writeProtect;
     char m_name[d88::kNameSize + 1];
     BlockReader m_blocks;
 };

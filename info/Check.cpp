@@ -17,6 +17,11 @@
 
 namespace {
 
+// "byte" or "bytes", as a count of them reads.
+const char* Bytes(std::int64_t count) {
+    return count == 1 ? "byte" : "bytes";
+}
+
 // The records a track the check walks, as a lookup examines them.
 constexpr std::int32_t kMaxCheckedSectors = d88::kMaxTrackHeaders;
 
@@ -105,8 +110,8 @@ void Checker::CheckHeaderFields(const d88::DiskHeader& header, std::int64_t offs
             size == 0 ? ": the disks after it repeat it" : "");
     } else if (offset + size > m_length) {
         Add(true, "disk-size-past-file", -1, -1, -1,
-            "stated size %d runs %lld bytes past the end of the file", size,
-            static_cast<long long>(offset + size - m_length));
+            "stated size %d runs %lld %s past the end of the file", size,
+            static_cast<long long>(offset + size - m_length), Bytes(offset + size - m_length));
     }
     const std::int32_t media = header.GetMediaType();
     if (d88::MediaTypeName(media) == nullptr) {
@@ -126,8 +131,8 @@ void Checker::CheckHeaderFields(const d88::DiskHeader& header, std::int64_t offs
         }
         if (runOn > 0) {
             Add(false, "name-unterminated", -1, -1, -1,
-                "name fills its %d-byte field with no NUL and runs on for %d bytes (%d in all)",
-                d88::kNameSize, runOn, d88::kNameSize + runOn);
+                "name fills its %d-byte field with no NUL and runs on for %d %s (%d in all)",
+                d88::kNameSize, runOn, Bytes(runOn), d88::kNameSize + runOn);
         } else {
             Add(false, "name-unterminated", -1, -1, -1, "name fills its %d-byte field with no NUL",
                 d88::kNameSize);
@@ -334,13 +339,14 @@ void Checker::CheckSpans(std::vector<TrackSpan> spans, std::int64_t size) {
             ++later;
         }
         if (later < spans.size() && span.end > spans[later].start) {
-            Add(true, "track-overlap", span.track, -1, -1, "records run %lld bytes into track %d",
-                static_cast<long long>(span.end - spans[later].start), spans[later].track);
+            Add(true, "track-overlap", span.track, -1, -1, "records run %lld %s into track %d",
+                static_cast<long long>(span.end - spans[later].start),
+                Bytes(span.end - spans[later].start), spans[later].track);
         }
         if (span.end > size && !span.pastDisk) {
             Add(true, "track-past-disk", span.track, -1, -1,
-                "records run %lld bytes past the disk's end",
-                static_cast<long long>(span.end - size));
+                "records run %lld %s past the disk's end", static_cast<long long>(span.end - size),
+                Bytes(span.end - size));
         }
     }
 }
@@ -374,8 +380,8 @@ void Checker::CheckChainEnd(std::int32_t diskCount, std::int64_t next, bool brok
         if (m_length == 0) {
             Add(true, "no-disk", -1, -1, -1, "the file is empty");
         } else {
-            Add(true, "no-disk", -1, -1, -1, "no complete disk header in the file's %lld bytes",
-                static_cast<long long>(m_length));
+            Add(true, "no-disk", -1, -1, -1, "no complete disk header in the file's %lld %s",
+                static_cast<long long>(m_length), Bytes(m_length));
         }
         return;
     }
@@ -387,8 +393,9 @@ void Checker::CheckChainEnd(std::int32_t diskCount, std::int64_t next, bool brok
             "more disks follow from offset %lld; only the first %d are read",
             static_cast<long long>(next), D88Image::kMaxDisks);
     } else {
-        Add(true, "trailing-bytes", -1, -1, -1, "%lld bytes after the last disk (from offset %lld)",
-            static_cast<long long>(m_length - next), static_cast<long long>(next));
+        Add(true, "trailing-bytes", -1, -1, -1, "%lld %s after the last disk (from offset %lld)",
+            static_cast<long long>(m_length - next), Bytes(m_length - next),
+            static_cast<long long>(next));
     }
 }
 
@@ -405,8 +412,8 @@ std::vector<Implausibility> WhyNotD88(D88Image& image) {
         if (length == 0) {
             std::snprintf(text, sizeof text, "the file is empty");
         } else {
-            std::snprintf(text, sizeof text, "%lld bytes, shorter than one disk header (%d bytes)",
-                          static_cast<long long>(length), d88::kDiskHeaderSize);
+            std::snprintf(text, sizeof text, "%lld %s, shorter than one disk header (%d bytes)",
+                          static_cast<long long>(length), Bytes(length), d88::kDiskHeaderSize);
         }
         return {Implausibility{"too-short", text}};
     }

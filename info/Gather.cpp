@@ -67,22 +67,32 @@ std::int32_t CountPresentTracks(D88Image& image) {
 }
 
 // Why the identification sector's run delivered nothing, from why it ended.
-IdFailure IdFailureOf(const RunResult& run, const d88::SectorHeader& found, std::int32_t& stored) {
+IdFailure IdFailureOf(D88Image& image, const RunResult& run, const d88::SectorHeader& found,
+                      DiskVerdict& verdict) {
     switch (run.stop) {
     case RunStop::NoDisk:
         return IdFailure::HeaderUnreadable;
     case RunStop::NoTrack:
-        return IdFailure::TrackAbsent;
+        // The table may have the track whose first header the file no longer holds: an image
+        // cut short, not a disk without the track.
+        verdict.idTrackSectors = 0;
+        return image.HasTrack(kIdSectorTrack) ? IdFailure::TrackCutOff : IdFailure::TrackAbsent;
+    case RunStop::HeaderCut:
+        // The sector may have stood after the header the file's end cut off; the listing
+        // counts the headers the file still holds.
+        verdict.idTrackSectors =
+            image.ReadTrackIds(kIdSectorTrack, g_scratch, d88::kIdSize * d88::kMaxTrackHeaders) /
+            d88::kIdSize;
+        return IdFailure::TrackCutOff;
     case RunStop::DataCut:
         return IdFailure::DataCutOff;
     case RunStop::DataShort:
         // The sector is there and its data is in the file: it stores fewer bytes.
-        stored = std::min(found.GetDataSize(), kIdSectorLength);
+        verdict.idStored = std::min(found.GetDataSize(), kIdSectorLength);
         return IdFailure::TooFewBytes;
     case RunStop::Delivered:
     case RunStop::NotFound:
     case RunStop::HeaderLimit:
-    case RunStop::HeaderCut:
     case RunStop::Changed:
     case RunStop::ReadError:
         break;
@@ -103,6 +113,8 @@ std::vector<FileInfo> GatherDiskAFiles(D88Image& image) {
         info.result = info.readable == info.wanted ? FileResult::Cut
                       : info.readable == 0         ? FileResult::FirstSectorUnreadable
                                                    : FileResult::Short;
+        info.cutInFull = info.result == FileResult::Cut &&
+                         std::none_of(info.flags.begin(), info.flags.end(), IsMarkedBad);
         info.track = file.track;
         info.c = file.c;
         info.h = file.h;
@@ -123,7 +135,7 @@ DiskVerdict GatherVerdict(D88Image& image) {
                 kIdSectorSizeCode, kIdSectorLength, verdict.idFlags, &found);
     if (run.delivered == 0) {
         verdict.verdict = Verdict::IdUnreadable;
-        verdict.idFailure = IdFailureOf(run, found, verdict.idStored);
+        verdict.idFailure = IdFailureOf(image, run, found, verdict);
         return verdict;
     }
     verdict.signature[0] = g_scratch[0];
@@ -251,6 +263,7 @@ ImageReport GatherReport(D88Image& image, const std::string& path, bool tracks, 
             disk.offset = image.GetDiskOffset();
             disk.size = static_cast<std::uint32_t>(image.GetDiskSize());
             disk.mediaType = image.GetMediaType();
+            disk.writeProtect = image.GetWriteProtect();
             disk.name = image.GetDiskName();
             disk.tracksPresent = CountPresentTracks(image);
             // A disk size of 0 makes the next disk start where this one does, which a hostile

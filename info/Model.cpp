@@ -20,6 +20,53 @@ std::string ShortfallText(const FileInfo& file) {
     return std::string();
 }
 
+std::string StatusText(std::int32_t status) {
+    const char* name = d88::StatusName(status);
+    return name != nullptr ? std::string(name) : Format("status 0x%02X", status);
+}
+
+bool IsMarkedBad(const SectorFlag& flag) {
+    return flag.status != 0 || flag.deleted != 0;
+}
+
+IdSector IdSectorState(const DiskVerdict& verdict) {
+    switch (verdict.verdict) {
+    case Verdict::NotReached:
+        return IdSector::NotReached;
+    case Verdict::IdUnreadable:
+        switch (verdict.idFailure) {
+        case IdFailure::HeaderUnreadable:
+            return IdSector::HeaderUnreadable;
+        case IdFailure::TrackAbsent:
+        case IdFailure::NoSuchSector:
+            return IdSector::None;
+        case IdFailure::None:
+        case IdFailure::TooFewBytes:
+        case IdFailure::DataCutOff:
+        case IdFailure::TrackCutOff:
+            break;
+        }
+        return IdSector::Damaged;
+    default:
+        break;
+    }
+    for (const SectorFlag& flag : verdict.idFlags) {
+        if (IsMarkedBad(flag)) {
+            return IdSector::MarkedBad;
+        }
+    }
+    return IdSector::Read;
+}
+
+bool AllCutInFull(const DiskVerdict& verdict) {
+    for (const FileInfo& file : verdict.files) {
+        if (!file.cutInFull) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string FlagText(const SectorFlag& flag) {
     std::string text;
     const auto add = [&text](const std::string& part) {
@@ -27,9 +74,7 @@ std::string FlagText(const SectorFlag& flag) {
     };
     char number[64];
     if (flag.status != 0) {
-        const char* name = d88::StatusName(flag.status);
-        std::snprintf(number, sizeof number, "status 0x%02X", flag.status);
-        add(name != nullptr ? name : number);
+        add(StatusText(flag.status));
     }
     if (flag.deleted != 0) {
         std::snprintf(number, sizeof number, "deleted mark 0x%02X", flag.deleted);
@@ -50,5 +95,5 @@ std::string ArchivedImageName(const std::string& archivePath, const std::string&
         }
         member += ch;
     }
-    return archivePath + "[" + EscapeText(member, TextKind::System) + "]";
+    return archivePath + "[" + member + "]";
 }

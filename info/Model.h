@@ -3,7 +3,10 @@
 // a file or prints.
 #pragma once
 
+#include "FileSystem.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,11 @@ struct SectorFlag {
     std::int32_t nominal;  // 128 << N
 };
 
+// Whether a sector's header says the drive could not trust what it read: a status other than 0
+// (a CRC error, a missing mark) or a deleted mark. A data size other than 128 << N is no mark:
+// a larger one is read whole, a smaller one ends the run.
+bool IsMarkedBad(const SectorFlag& flag);
+
 enum class FileResult { Cut, FirstSectorUnreadable, Short };
 
 struct FileInfo {
@@ -28,13 +36,31 @@ struct FileInfo {
     std::int32_t readable;       // bytes it does deliver
     std::int32_t track, c, h, r; // the run's first sector
     std::vector<SectorFlag> flags;
+    // Cut, and from sound bytes: no sector of the run marked bad. Only then is the file as the
+    // disk held it.
+    bool cutInFull;
 };
 
 enum class Verdict { DiskA, DiskB, DiskC, NoSignature, IdUnreadable, NotReached };
 
 // Why the identification sector cannot be read in full.
 // DataCutOff: the sector is there, but the file ends before the bytes read from it.
-enum class IdFailure { None, HeaderUnreadable, TrackAbsent, NoSuchSector, TooFewBytes, DataCutOff };
+// TrackCutOff: the track table has the track, but the file ends before its headers do, and
+// before the identification sector's.
+enum class IdFailure {
+    None,
+    HeaderUnreadable,
+    TrackAbsent,
+    NoSuchSector,
+    TooFewBytes,
+    DataCutOff,
+    TrackCutOff
+};
+
+// What a disk's identification sector is, for the summary: a disk of another system has none
+// (no sector C 39 H 1 R 16 N 1 in track 79), which is no damage; a damaged one is there but cut
+// off or short, or read but marked bad.
+enum class IdSector { Read, MarkedBad, None, Damaged, HeaderUnreadable, NotReached };
 
 // A sector record that an earlier track's listing holds: the track, and the record's stored
 // position in it (from 0).
@@ -68,11 +94,16 @@ struct DiskVerdict {
     Verdict verdict;
     std::uint8_t signature[2]; // the identification sector's first bytes, when it was read
     IdFailure idFailure;
-    std::int32_t idStored; // with TooFewBytes: the bytes stored
-    std::int32_t walkEnd;  // with NotReached: the disk where d88cut's walk ends
+    std::int32_t idStored;       // with TooFewBytes: the bytes stored
+    std::int32_t idTrackSectors; // with TrackCutOff: the track's headers before the file ends
+    std::int32_t walkEnd;        // with NotReached: the disk where d88cut's walk ends
     std::vector<SectorFlag> idFlags;
     std::vector<FileInfo> files; // Disk A's files
 };
+
+IdSector IdSectorState(const DiskVerdict& verdict);
+// Whether every file of a Disk A is cut in full.
+bool AllCutInFull(const DiskVerdict& verdict);
 
 struct DiskInfo {
     std::int32_t index;
@@ -80,7 +111,8 @@ struct DiskInfo {
     std::int32_t offset;
     std::uint32_t size; // as the header stores it: unsigned
     std::int32_t mediaType;
-    std::string name; // the name's bytes, up to 16
+    std::int32_t writeProtect; // header byte 0x1A: 0x00 off, 0x10 on
+    std::string name;          // the name's bytes, up to 16
     std::int32_t tracksPresent;
     std::int32_t sameAs; // an earlier disk at the same offset, or -1
 
@@ -88,6 +120,9 @@ struct DiskInfo {
 
     bool tracksListed; // --tracks: the tracks below, unless sameAs says where they are
     std::vector<TrackIds> tracks;
+
+    bool filesListed = false;                  // --files: the file system below
+    std::optional<dfs::FileSystem> fileSystem; // none recognised: empty
 };
 
 // One finding of --check. Notes are cosmetic or done on purpose by some real images; an
@@ -132,21 +167,24 @@ struct ImageReport {
     std::int32_t diskCount;
     std::vector<DiskInfo> disks;
     bool tracksListed;
+    bool filesListed = false;
     bool checked;
     CheckResult check;
 };
 
 // How every report names an image read from an archive: the archive's path, then the member's
 // name between brackets, as shown (UTF-8, or decoded from code page 932: MemberNameText), with
-// each `[`, `]` and `\` in it after a backslash and the escaping of text from outside
-// (EscapeText): `set.zip[disks/diskA.d88]`. Read from its end, the last unescaped `[` begins
-// the member, whatever the archive's path holds.
+// each `[`, `]` and `\` in it after a backslash: `set.zip[disks/diskA.d88]`. Read from its end,
+// the last unescaped `[` begins the member, whatever the archive's path holds. The renderings
+// escape it further as every path (EscapeText).
 std::string ArchivedImageName(const std::string& archivePath, const std::string& memberName);
 
 // Why a file of Disk A is not cut in full, in the words every rendering and the check use:
 // "only 3584 of 4608 bytes readable" or "first sector unreadable (track 72 C 36 H 0 R 5)";
 // empty for a file that is cut.
 std::string ShortfallText(const FileInfo& file);
+// A sector status's name (d88::StatusName), or "status 0xNN" for a code without one.
+std::string StatusText(std::int32_t status);
 // What a flagged sector's header says, in words: "data CRC error", "deleted mark", ...; both
 // renderings show it.
 std::string FlagText(const SectorFlag& flag);

@@ -7,8 +7,10 @@
 #include "Format.h"
 #include "ShiftJis.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace {
@@ -66,27 +68,130 @@ void WriteName(const std::string& name, Lines& out) {
     out.Put('"');
 }
 
-void WriteIdFailure(const DiskInfo& disk, Lines& out) {
+// Why the identification sector cannot be read, as the check says it where it sees the same.
+std::string IdFailureText(const DiskInfo& disk) {
+    char text[96];
     switch (disk.d88cut.idFailure) {
+    case IdFailure::TrackCutOff:
+        if (disk.d88cut.idTrackSectors == 0) {
+            std::snprintf(text, sizeof text,
+                          "track %d's first sector header cut off by the end of the file",
+                          kIdSectorTrack);
+        } else {
+            std::snprintf(text, sizeof text,
+                          "track %d cut off by the end of the file after %d "
+                          "sector%s",
+                          kIdSectorTrack, disk.d88cut.idTrackSectors,
+                          disk.d88cut.idTrackSectors == 1 ? "" : "s");
+        }
+        break;
     case IdFailure::HeaderUnreadable:
-        out.Put("its disk header cannot be read");
+        std::snprintf(text, sizeof text, "its disk header cannot be read");
         break;
     case IdFailure::TrackAbsent:
-        out.Printf("track %d absent", kIdSectorTrack);
+        std::snprintf(text, sizeof text, "track %d absent", kIdSectorTrack);
         break;
     case IdFailure::NoSuchSector:
-        out.Printf("no sector C %d H %d R %d N %d in track %d", kIdSectorCylinder, kIdSectorHead,
-                   kIdSectorRecord, kIdSectorSizeCode, kIdSectorTrack);
+        std::snprintf(text, sizeof text, "no sector C %d H %d R %d N %d in track %d",
+                      kIdSectorCylinder, kIdSectorHead, kIdSectorRecord, kIdSectorSizeCode,
+                      kIdSectorTrack);
         break;
     case IdFailure::DataCutOff:
-        out.Printf("sector C %d H %d R %d N %d cut off by the end of the file", kIdSectorCylinder,
-                   kIdSectorHead, kIdSectorRecord, kIdSectorSizeCode);
+        std::snprintf(text, sizeof text,
+                      "sector C %d H %d R %d N %d cut off by the end of the file",
+                      kIdSectorCylinder, kIdSectorHead, kIdSectorRecord, kIdSectorSizeCode);
         break;
     case IdFailure::TooFewBytes:
     case IdFailure::None:
-        out.Printf("only %d of %d bytes stored", disk.d88cut.idStored, kIdSectorLength);
+        std::snprintf(text, sizeof text, "only %d of %d bytes stored", disk.d88cut.idStored,
+                      kIdSectorLength);
         break;
     }
+    return text;
+}
+
+// What a sector's header marks it with, in a few words: "data CRC error", "deleted", or both
+// joined by "and".
+std::string MarkText(const SectorFlag& flag) {
+    std::string text;
+    char number[32];
+    if (flag.status != 0) {
+        text = StatusText(flag.status);
+    }
+    if (flag.deleted != 0) {
+        std::snprintf(number, sizeof number, "deleted 0x%02X", flag.deleted);
+        text += text.empty() ? "" : " and ";
+        text += flag.deleted == d88::kDeletedMark ? std::string("deleted") : std::string(number);
+    }
+    return text;
+}
+
+// The sectors of `flags` marked bad, by mark in the order met: "1 sector marked data CRC error
+// (track 72 R 9)", "2 sectors marked deleted (track 73 R 1, track 73 R 2)"; empty when none is.
+std::string MarksText(const std::vector<SectorFlag>& flags) {
+    std::vector<std::string> marks;
+    for (const SectorFlag& flag : flags) {
+        if (IsMarkedBad(flag) &&
+            std::find(marks.begin(), marks.end(), MarkText(flag)) == marks.end()) {
+            marks.push_back(MarkText(flag));
+        }
+    }
+    std::string text;
+    for (const std::string& mark : marks) {
+        std::string places;
+        std::int32_t count = 0;
+        for (const SectorFlag& flag : flags) {
+            if (IsMarkedBad(flag) && MarkText(flag) == mark) {
+                places += (count++ == 0 ? "" : ", ") + std::string("track ") +
+                          std::to_string(flag.track) + " R " + std::to_string(flag.r);
+            }
+        }
+        text += (text.empty() ? "" : ", ") + std::to_string(count) +
+                (count == 1 ? " sector" : " sectors") + " marked " + mark + " (" + places + ")";
+    }
+    return text;
+}
+
+// A count with its thousands grouped by commas, as people read a size: 1,261,568.
+std::string Grouped(std::uint32_t value) {
+    std::string digits = std::to_string(value);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) {
+        digits.insert(at - 3, 1, ',');
+    }
+    return digits;
+}
+
+// What the summary says a disk is: "2HD, 1,261,568 bytes".
+std::string DiskKind(const DiskInfo& disk) {
+    if (!disk.headerRead) {
+        return "header unreadable";
+    }
+    const char* media = d88::MediaTypeName(disk.mediaType);
+    char type[32];
+    std::snprintf(type, sizeof type, "media type 0x%02X", disk.mediaType);
+    return std::string(media != nullptr ? media : type) + ", " + Grouped(disk.size) +
+           (disk.size == 1 ? " byte" : " bytes");
+}
+
+// The disks' kinds in parentheses: one for all when they are alike, else each by its index.
+std::string DiskKinds(const ImageReport& report) {
+    if (report.disks.empty()) {
+        return std::string();
+    }
+    const std::string first = DiskKind(report.disks.front());
+    bool alike = true;
+    for (const DiskInfo& disk : report.disks) {
+        alike = alike && DiskKind(disk) == first;
+    }
+    if (alike) {
+        return " (" + first + (report.disks.size() > 1 ? " each" : "") + ")";
+    }
+    std::string kinds;
+    for (const DiskInfo& disk : report.disks) {
+        kinds += (kinds.empty() ? " (" : "; ") + std::string("disk ") + std::to_string(disk.index) +
+                 ": " + DiskKind(disk);
+    }
+    return kinds + ")";
 }
 
 void WriteFlags(std::int32_t disk, const char* what, const std::vector<SectorFlag>& flags,
@@ -101,7 +206,11 @@ void WriteFile(std::int32_t disk, const FileInfo& file, Lines& out) {
     out.Printf("disk %d: d88cut: %s: ", disk, file.name.c_str());
     switch (file.result) {
     case FileResult::Cut:
-        out.Printf("cut, %d bytes\n", file.length);
+        out.Printf("cut, %d bytes", file.length);
+        if (!file.cutInFull) {
+            out.Printf(", but %s", MarksText(file.flags).c_str());
+        }
+        out.Put('\n');
         break;
     case FileResult::FirstSectorUnreadable:
     case FileResult::Short:
@@ -120,7 +229,7 @@ void WriteVerdict(const DiskInfo& disk, Lines& out) {
         return;
     case Verdict::IdUnreadable:
         out.Printf("disk %d: d88cut: identification sector unreadable (", index);
-        WriteIdFailure(disk, out);
+        out.Put(IdFailureText(disk));
         out.Put("): the walk ends here\n");
         break;
     case Verdict::NoSignature:
@@ -224,6 +333,64 @@ void WriteTrack(std::int32_t disk, const TrackIds& track, Lines& out) {
     out.Put('\n');
 }
 
+const char* FileTypeText(dfs::Type type) {
+    switch (type) {
+    case dfs::Type::Basic:
+        return "BASIC";
+    case dfs::Type::Ascii:
+        return "ASCII";
+    case dfs::Type::Binary:
+        return "machine code";
+    case dfs::Type::Folder:
+        return "folder";
+    case dfs::Type::Data:
+        break;
+    }
+    return "data";
+}
+
+// --files: the disk's file system and its files in directory order, a folder's after it, each
+// by its path in it.
+void WriteFileSystem(const DiskInfo& disk, Lines& out) {
+    const std::int32_t index = disk.index;
+    if (!disk.fileSystem) {
+        out.Printf("disk %d: file system: none recognised\n", index);
+        return;
+    }
+    const dfs::FileSystem& fs = *disk.fileSystem;
+    if (!fs.sound) {
+        out.Printf("disk %d: file system %s, unsound: %s\n", index, dfs::KindTitle(fs.kind),
+                   fs.findings.empty() ? "" : fs.findings.front().text.c_str());
+        return;
+    }
+    out.Printf("disk %d: file system %s: %zu file%s, %lld bytes free\n", index,
+               dfs::KindTitle(fs.kind), fs.files.size(), fs.files.size() == 1 ? "" : "s",
+               static_cast<long long>(fs.freeBytes));
+    for (std::size_t i = 0; i < fs.files.size(); ++i) {
+        const dfs::File& file = fs.files[i];
+        out.Printf("disk %d: file \"%s\"", index,
+                   EscapeText(dfs::FilePath(fs, i), TextKind::System).c_str());
+        if (file.type != dfs::Type::Folder) {
+            out.Printf(" %lld bytes,", static_cast<long long>(file.size));
+        }
+        out.Printf(" %s", FileTypeText(file.type));
+        if (file.addresses) {
+            out.Printf(", load 0x%04X start 0x%04X", static_cast<unsigned>(file.load),
+                       static_cast<unsigned>(file.start));
+        }
+        out.Put(file.readOnly ? ", read-only" : "");
+        out.Put(file.hidden ? ", hidden" : "");
+        out.Put(file.system && !file.hidden ? ", system" : "");
+        if (file.date.present) {
+            const dfs::Date& d = file.date;
+            out.Printf(", %04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour, d.minute,
+                       d.second);
+        }
+        out.Put(file.damaged ? ", damaged (--check says how)" : "");
+        out.Put('\n');
+    }
+}
+
 void WriteDisk(const DiskInfo& disk, Lines& out) {
     const std::int32_t index = disk.index;
     if (disk.headerRead) {
@@ -232,6 +399,10 @@ void WriteDisk(const DiskInfo& disk, Lines& out) {
         const char* media = d88::MediaTypeName(disk.mediaType);
         out.Printf("disk %d: media type 0x%02X%s%s\n", index, disk.mediaType,
                    media != nullptr ? " " : "", media != nullptr ? media : "");
+        out.Printf("disk %d: write protect 0x%02X%s\n", index, disk.writeProtect,
+                   disk.writeProtect == d88::kWriteProtectOn    ? " on"
+                   : disk.writeProtect == d88::kWriteProtectOff ? " off"
+                                                                : "");
         out.Printf("disk %d: name ", index);
         WriteName(disk.name, out);
         out.Printf("\ndisk %d: tracks present %d\n", index, disk.tracksPresent);
@@ -239,6 +410,9 @@ void WriteDisk(const DiskInfo& disk, Lines& out) {
         out.Printf("disk %d: header cannot be read\n", index);
     }
     WriteVerdict(disk, out);
+    if (disk.filesListed) {
+        WriteFileSystem(disk, out);
+    }
     if (!disk.tracksListed) {
         return;
     }
@@ -271,6 +445,11 @@ std::string FindingPlace(const Finding& finding) {
 std::string CheckCounts(const CheckResult& check) {
     return Format("check: %d anomal%s, %d note%s", check.anomalies,
                   check.anomalies == 1 ? "y" : "ies", check.notes, check.notes == 1 ? "" : "s");
+}
+
+// "; check: A anomalies, N notes" after the summary of a checked image.
+std::string SummaryCheckCounts(const ImageReport& report) {
+    return report.checked ? "; " + CheckCounts(report.check) : std::string();
 }
 
 void WriteCheck(const CheckResult& check, Lines& out) {
@@ -314,54 +493,95 @@ void WriteTextReport(const ImageReport& report, bool prefixed, Output& out) {
     }
 }
 
-void WriteSummaryLine(const ImageReport& report, Output& out) {
-    out.Put(EscapeText(report.path, TextKind::System) + ": ");
-    Lines line(out, std::string());
+std::string SummaryText(const ImageReport& report) {
     if (!report.notD88.empty()) {
-        line.Put(NotD88Text(report.notD88));
-    } else {
-        line.Printf("D88 image, %d disk%s", report.diskCount, report.diskCount == 1 ? "" : "s");
-        const char* separator = ": ";
-        std::int32_t diskACount = 0;
-        for (const DiskInfo& disk : report.disks) {
-            const Verdict verdict = disk.d88cut.verdict;
-            if (verdict == Verdict::DiskA || verdict == Verdict::DiskB ||
-                verdict == Verdict::DiskC) {
-                line.Printf("%sDisk %c (disk %d)", separator,
-                            static_cast<char>(disk.d88cut.signature[1]), disk.index);
-                separator = ", ";
-                diskACount += verdict == Verdict::DiskA && disk.sameAs < 0 ? 1 : 0;
+        return NotD88Text(report.notD88) + SummaryCheckCounts(report);
+    }
+    std::string text = "D88 image, " + std::to_string(report.diskCount) +
+                       (report.diskCount == 1 ? " disk" : " disks") + DiskKinds(report);
+    const char* separator = ": ";
+    std::int32_t diskACount = 0;
+    for (const DiskInfo& disk : report.disks) {
+        const Verdict verdict = disk.d88cut.verdict;
+        if (verdict == Verdict::DiskA || verdict == Verdict::DiskB || verdict == Verdict::DiskC) {
+            text += separator + std::string("Disk ") + static_cast<char>(disk.d88cut.signature[1]) +
+                    " (disk " + std::to_string(disk.index) + ")";
+            separator = ", ";
+            diskACount += verdict == Verdict::DiskA && disk.sameAs < 0 ? 1 : 0;
+        }
+    }
+    if (*separator == ':') {
+        text += ", no disk of the set";
+    }
+    // Then each disk's own parts in disk order: a damaged identification sector, the walk's
+    // end (after which no disk has parts), each Disk A's verdict.
+    for (const DiskInfo& disk : report.disks) {
+        if (disk.sameAs >= 0) {
+            continue; // said of the earlier disk
+        }
+        const IdSector id = IdSectorState(disk.d88cut);
+        for (const SectorFlag& flag : disk.d88cut.idFlags) {
+            if (IsMarkedBad(flag)) {
+                text += "; disk " + std::to_string(disk.index) +
+                        "'s identification sector marked " + MarkText(flag);
+                break; // one sector
             }
         }
-        if (*separator == ':') {
-            line.Put(", no disk of the set");
-        }
-        for (const DiskInfo& disk : report.disks) {
-            if (disk.d88cut.verdict == Verdict::IdUnreadable) {
-                line.Printf("; d88cut's walk ends at disk %d (identification sector unreadable)",
-                            disk.index);
+        if (disk.d88cut.verdict == Verdict::IdUnreadable) {
+            text += "; d88cut's walk ends at disk " + std::to_string(disk.index) + " (";
+            if (id == IdSector::None) {
+                text += "no identification sector";
+            } else if (id == IdSector::Damaged) {
+                text += "identification sector damaged: " + IdFailureText(disk);
+            } else {
+                text += IdFailureText(disk);
             }
-            if (disk.d88cut.verdict != Verdict::DiskA || disk.sameAs >= 0) {
+            text += ")";
+        }
+        if (disk.d88cut.verdict != Verdict::DiskA) {
+            continue;
+        }
+        text += "; Disk A";
+        if (diskACount > 1) {
+            text += " (disk " + std::to_string(disk.index) + ")";
+        }
+        if (AllCutInFull(disk.d88cut)) {
+            text += " cut in full";
+            continue;
+        }
+        const char* next = " not cut in full: ";
+        for (const FileInfo& file : disk.d88cut.files) {
+            if (file.cutInFull) {
                 continue;
             }
-            line.Put("; Disk A");
-            if (diskACount > 1) {
-                line.Printf(" (disk %d)", disk.index);
-            }
-            const char* next = " not cut in full: ";
-            for (const FileInfo& file : disk.d88cut.files) {
-                if (file.result != FileResult::Cut) {
-                    line.Put(next + file.name + " " + ShortfallText(file));
-                    next = ", ";
-                }
-            }
-            if (*next != ',') {
-                line.Put(" cut in full");
+            text += next + file.name;
+            next = ", ";
+            // The words every rendering and the check use; "cut" for a file cut from a marked
+            // sector, whose marks follow.
+            text +=
+                " " + (file.result == FileResult::Cut ? std::string("cut") : ShortfallText(file));
+            const std::string marks = MarksText(file.flags);
+            if (!marks.empty()) {
+                text += ", " + marks;
             }
         }
     }
-    if (report.checked) {
-        line.Put("; " + CheckCounts(report.check));
+    for (const DiskInfo& disk : report.disks) {
+        if (disk.fileSystem && disk.sameAs < 0) {
+            const dfs::FileSystem& fs = *disk.fileSystem;
+            text += Format("; disk %d %s", disk.index, dfs::KindTitle(fs.kind));
+            if (fs.sound) {
+                text += Format(", %zu file%s", fs.files.size(), fs.files.size() == 1 ? "" : "s");
+            } else {
+                text += ", unsound";
+            }
+        }
     }
-    line.Put('\n');
+    return text + SummaryCheckCounts(report);
+}
+
+void WriteSummaryLine(const ImageReport& report, Output& out) {
+    out.Put(EscapeText(report.path, TextKind::System) + ": ");
+    out.Put(SummaryText(report));
+    out.Put("\n");
 }

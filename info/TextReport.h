@@ -13,6 +13,9 @@ void WriteTextReport(const ImageReport& report, bool prefixed, Output& out);
 
 // What a run over many images says of each: one line, "PATH: " and what the image is.
 void WriteSummaryLine(const ImageReport& report, Output& out);
+// That line's text after "PATH: ", without its line end: what the image is, its disks' kinds, the
+// disks of the set, each Disk A's verdict, where d88cut's walk ends, the check's counts.
+std::string SummaryText(const ImageReport& report);
 
 // A disk's name as UTF-8 text: decoded from Shift_JIS (code page 932), with what
 // EscapeText(TextKind::ShiftJis) escapes (controls, bytes that are no character, quote and

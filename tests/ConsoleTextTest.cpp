@@ -100,10 +100,17 @@ INSTANTIATE_TEST_SUITE_P(
 // A path in a message: quoted so that where it ends is never in doubt, whatever quotes it holds,
 // and escaped as the system's text.
 TEST(QuotePath, QuotesAndEscapesAsTheGnuToolsDo) {
+    // A backslash is escaped as \\, so that no two names show alike; not on Windows, where it
+    // separates names and no name holds one.
+#ifdef _WIN32
+    const std::string backslash = "\\";
+#else
+    const std::string backslash = "\\\\";
+#endif
     const std::pair<std::string, std::string> cases[] = {
         {"disk.d88", "'disk.d88'"},
         {u8"ディスク 集/セット.d88", u8"'ディスク 集/セット.d88'"},
-        {"x\x1b[2J\xff\\.d88", "'x\\x1B[2J\\xFF\\.d88'"},
+        {"x\x1b[2J\xff\\.d88", "'x\\x1B[2J\\xFF" + backslash + ".d88'"},
         {"it's.d88", "\"it's.d88\""},
         {"say \"hi\".d88", "'say \"hi\".d88'"},
         {"it's \"hi\".d88", "'it'\\''s \"hi\".d88'"},
@@ -111,6 +118,84 @@ TEST(QuotePath, QuotesAndEscapesAsTheGnuToolsDo) {
     };
     for (const auto& [path, quoted] : cases) {
         EXPECT_EQ(QuotePath(path), quoted) << path;
+    }
+}
+
+// The invisible characters that change how the text around them shows are escaped as the
+// controls are: `x` U+202E `gnp.d88` would show as `x88d.png`. The characters beside them, and
+// the visible ones of the same blocks, stay as they are.
+TEST(EscapeText, InvisibleFormatCharactersAreEscaped) {
+    const std::pair<const char*, const char*> escaped[] = {
+        {u8"\u202A", "\\xE2\\x80\\xAA"}, {u8"\u202B", "\\xE2\\x80\\xAB"},
+        {u8"\u202C", "\\xE2\\x80\\xAC"}, {u8"\u202D", "\\xE2\\x80\\xAD"},
+        {u8"\u202E", "\\xE2\\x80\\xAE"}, {u8"\u2066", "\\xE2\\x81\\xA6"},
+        {u8"\u2067", "\\xE2\\x81\\xA7"}, {u8"\u2068", "\\xE2\\x81\\xA8"},
+        {u8"\u2069", "\\xE2\\x81\\xA9"}, {u8"\u200E", "\\xE2\\x80\\x8E"},
+        {u8"\u200F", "\\xE2\\x80\\x8F"}, {u8"\u061C", "\\xD8\\x9C"},
+        {u8"\u200B", "\\xE2\\x80\\x8B"}, {u8"\uFEFF", "\\xEF\\xBB\\xBF"},
+        {u8"\u2028", "\\xE2\\x80\\xA8"}, {u8"\U000E0041", "\\xF3\\xA0\\x81\\x81"},
+    };
+    for (const auto& [character, shown] : escaped) {
+        EXPECT_EQ(EscapeText(std::string("x") + character + "gnp.d88", TextKind::System),
+                  std::string("x") + shown + "gnp.d88")
+            << shown;
+    }
+    for (const char* visible :
+         {u8"\u2010", u8"\u2027", u8"\u2030", u8"\u2070", u8"\u060B", u8"\u00AC", u8"\uFEFE"}) {
+        EXPECT_EQ(EscapeText(visible, TextKind::System), visible);
+    }
+}
+
+// Two names that differ show differently: the byte 0x83 and the text `\x83`. (On Windows a
+// backslash separates names, and no name holds one.)
+TEST(EscapeText, NoTwoPathsShowAlike) {
+#ifndef _WIN32
+    for (const TextKind kind : {TextKind::System, TextKind::Bytes}) {
+        const std::string byte = EscapeText("\x83.d88", kind);
+        const std::string text = EscapeText("\\x83.d88", kind);
+        EXPECT_NE(byte, text) << byte;
+    }
+    EXPECT_EQ(EscapeText("\\x83.d88", TextKind::System), "\\\\x83.d88");
+    EXPECT_EQ(EscapeText("\\x01\x01", TextKind::Bytes), "\\\\x01\\x01");
+#endif
+}
+
+// The command d88cut suggests names the path's very bytes when a shell reads it back: plain
+// single quotes where they serve, else gnulib quotearg's shell-escape form. On Windows the one
+// quoting cmd.exe and PowerShell both read as it stands, or none.
+TEST(QuoteForShell, ReadsBackAsThePath) {
+#ifdef _WIN32
+    const std::pair<std::string, std::string> cases[] = {
+        {"set.d88", "\"set.d88\""},
+        {"it's a set.d88", "\"it's a set.d88\""},
+        {u8"セット.d88", u8"\"セット.d88\""},
+        {"a%PATH%b.d88", ""},
+        {"a$HOME.d88", ""},
+        {"a`b.d88", ""},
+        {"a!b!.d88", ""},
+        {u8"a\u201Cb.d88", ""},
+        {u8"x\u202Egnp.d88", ""},
+    };
+#else
+    const std::pair<std::string, std::string> cases[] = {
+        {"set.d88", "'set.d88'"},
+        {"", "''"},
+        {"it's $HOME.d88", "'it'\\''s $HOME.d88'"},
+        {"a\x01"
+         "b.d88",
+         "'a'$'\\001''b.d88'"},
+        {"\x83.d88", "$'\\203''.d88'"},
+        {"\\x83.d88", "'\\x83.d88'"},
+        {"x\x1b\x7f", "'x'$'\\033\\177'"},
+        {"a\xc2\x9b"
+         "b",
+         "'a'$'\\302\\233''b'"},
+        {u8"x\u202Egnp.d88", "'x'$'\\342\\200\\256''gnp.d88'"},
+        {u8"セット's.d88", u8"'セット'\\''s.d88'"},
+    };
+#endif
+    for (const auto& [path, quoted] : cases) {
+        EXPECT_EQ(QuoteForShell(path), quoted) << path;
     }
 }
 

@@ -45,19 +45,21 @@ TEST(InfoArchive, SummaryNamesEveryMemberWithItsArchive) {
                                   false);
     const std::string path = dir.Write("set.zip", zip);
     const RunResult run = RunInfo({"-s", path}, dir.Path().string());
-    EXPECT_EQ(run.status, 4) << Text(run.err);
-    const std::string b = "D88 image, 1 disk: Disk B (disk 0)";
+    EXPECT_EQ(run.status, 8) << Text(run.err);
+    const std::string b = "D88 image, 1 disk (2D, 348,848 bytes): Disk B (disk 0)";
     EXPECT_EQ(
         Lines(run.out),
         (std::vector<std::string>{
-            path + "[disks/diskA.d88]: D88 image, 1 disk: Disk A (disk 0); Disk A cut in full",
+            path + "[disks/diskA.d88]: D88 image, 1 disk (2D, 348,848 bytes): Disk A (disk 0); "
+                   "Disk A cut in full",
             path + "[readme.txt]: not a D88 image: 10 bytes, shorter than one disk header "
                    "(688 bytes)",
             path + "[" + kSjisText + "]: " + b,
-            path + "[odd\\]name\\[.d88]: " + b,
+            // The report doubles every backslash of a path, the escapes' too.
+            path + "[odd\\\\]name\\\\[.d88]: " + b,
             path + "[esc\\x1B.d88]: " + b,
             "total: 5 images: 4 D88 images (1 with Disk A, 0 of them not cut in full), 1 not "
-            "D88 image, 0 not opened",
+            "D88 image, 0 not opened, 0 not followed, 0 not read",
         }));
     EXPECT_TRUE(run.err.empty()) << Text(run.err);
 }
@@ -106,9 +108,11 @@ TEST(InfoArchive, RecursiveRunCountsArchivedImages) {
     dir.Write("e.d88.gz", MakeArchive(ArchiveFormat::Gzip, {{"e.d88", kDiskB}}));
     const std::string root = dir.Path().string();
     const RunResult run = RunInfo({"-s", "-r", root}, root);
-    EXPECT_EQ(run.status, 1);
-    const std::string e = "D88 image, 1 disk: Disk B (disk 0)";
-    const std::string a = "D88 image, 1 disk: Disk A (disk 0); Disk A cut in full";
+    // Trouble (the encrypted member) and not a D88 image (the archive inside the archive).
+    EXPECT_EQ(run.status, 1 | 8);
+    const std::string e = "D88 image, 1 disk (2D, 348,848 bytes): Disk B (disk 0)";
+    const std::string a =
+        "D88 image, 1 disk (2D, 348,848 bytes): Disk A (disk 0); Disk A cut in full";
     EXPECT_EQ(Lines(run.out),
               (std::vector<std::string>{
                   root + "/a.d88: " + a,
@@ -120,7 +124,7 @@ TEST(InfoArchive, RecursiveRunCountsArchivedImages) {
                   // A gzip file whose header keeps no name: libarchive names its data so.
                   root + "/e.d88.gz[data]: " + e,
                   "total: 6 images: 4 D88 images (2 with Disk A, 0 of them not cut "
-                  "in full), 1 not D88 image, 1 not opened",
+                  "in full), 1 not D88 image, 1 not opened, 0 not followed, 0 not read",
               }));
     EXPECT_EQ(Text(run.err),
               "d88info: cannot read '" + root + "/d.zip': member 'locked.d88' is encrypted\n");

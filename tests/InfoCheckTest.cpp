@@ -64,7 +64,7 @@ TEST_P(InfoCheck, NamesTheFaultAndSetsTheStatus) {
     EXPECT_TRUE(info.err.empty()) << Text(info.err);
     // One fault leaves a damaged D88 image, never one that is not a D88 image; but a file with
     // no disk header is none.
-    if (c.status != 4) {
+    if ((c.status & 8) == 0) {
         EXPECT_EQ(out.find("not a D88 image"), std::string::npos) << out;
     }
 }
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return Is("anomaly: disk 0: track 73: offset 0x2A8 points into the disk "
                                 "header");
                   },
-                  3},
+                  6},
         CheckCase{"the first track past the disk",
                   [](Fixture& f) {
                       f.First().trackOffsets[72] =
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                              std::to_string(f.FirstBytes().size() + 100) +
                              " leaves no sector inside the disk's size " + f.FirstSize();
                   },
-                  3},
+                  6},
         CheckCase{"one stray track at 0x2A0",
                   [](Fixture& f) { f.First().trackOffsets[75] = 0x2A0; },
                   [](const Fixture&) {
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "1280 of 1536 bytes readable\n"
                                 "check: 6 anomalies, 1 note");
                   },
-                  3},
+                  6},
         CheckCase{"track offsets going backwards",
                   [](Fixture& f) {
                       const std::uint32_t a = f.Offset(73);
@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "sector unreadable (track 74 C 37 H 0 R 12)\n"
                              "check: 5 anomalies, 2 notes";
                   },
-                  3},
+                  6},
         CheckCase{"tracks overlapping",
                   [](Fixture& f) { f.First().trackOffsets[75] = f.Offset(74) + 15 * 272; },
                   [](const Fixture&) {
@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const Fixture&) {
                       return Is("anomaly: disk 0: track 75: starts where track 74 starts");
                   },
-                  3},
+                  6},
         CheckCase{"two tracks at one offset, running into the next",
                   [](Fixture& f) {
                       f.First().trackOffsets[75] = f.Offset(74);
@@ -355,19 +355,19 @@ INSTANTIATE_TEST_SUITE_P(
                       return Is("anomaly: disk 0: track 75: sector 0 (R 1): sector count 0: the "
                                 "reader finds no sector in this track");
                   },
-                  3},
+                  6},
         CheckCase{"data size other than N says", [](Fixture& f) { At(f, 74, 2).data.resize(128); },
                   [](const Fixture&) {
                       return Is("anomaly: disk 0: track 74: sector 1 (R 2): data size 128 where N "
                                 "1 means 256");
                   },
-                  3},
+                  6},
         CheckCase{"duplicate ID", [](Fixture& f) { At(f, 74, 5).r = 3; },
                   [](const Fixture&) {
                       return Is("anomaly: disk 0: track 74: sector 4 (R 3): ID C 37 H 0 R 3 N 1 "
                                 "stands twice in the track");
                   },
-                  3},
+                  6},
         CheckCase{"one R with two sizes",
                   [](Fixture& f) {
                       d88w::Sector& s = At(f, 74, 5);
@@ -381,26 +381,41 @@ INSTANTIATE_TEST_SUITE_P(
                       return Is("anomaly: disk 0: Disk A file MUS00 not cut in full: only 4352 of "
                                 "4608 bytes readable\ncheck: 1 anomaly, 0 notes");
                   },
-                  3},
+                  6},
+        // A mark on a sector of a Disk A file: that file is not cut in full, beside the anomaly.
         CheckCase{"data CRC error", [](Fixture& f) { At(f, 72, 7).status = 0xB0; },
                   [](const Fixture&) {
                       return Is("anomaly: disk 0: track 72: sector 6 (R 7): status 0xB0 data CRC "
                                 "error");
                   },
-                  2},
+                  6},
         CheckCase{"unknown status", [](Fixture& f) { At(f, 72, 7).status = 0x42; },
                   [](const Fixture&) {
                       return Is("anomaly: disk 0: track 72: sector 6 (R 7): status 0x42");
                   },
-                  2},
+                  6},
         CheckCase{"deleted mark", [](Fixture& f) { At(f, 73, 9).deleted = 0x10; },
                   [](const Fixture&) {
                       return Is("anomaly: disk 0: track 73: sector 8 (R 9): deleted mark 0x10");
                   },
-                  2},
+                  6},
         CheckCase{"deleted mark other than 0x10", [](Fixture& f) { At(f, 73, 9).deleted = 0x01; },
                   [](const Fixture&) {
                       return Is("anomaly: disk 0: track 73: sector 8 (R 9): deleted mark 0x01");
+                  },
+                  6},
+        // On a sector d88cut does not read, a mark is the anomaly alone.
+        CheckCase{"data CRC error on a sector not cut",
+                  [](Fixture& f) { At(f, 72, 4).status = 0xB0; },
+                  [](const Fixture&) {
+                      return Is("anomaly: disk 0: track 72: sector 3 (R 4): status 0xB0 data CRC "
+                                "error");
+                  },
+                  2},
+        CheckCase{"deleted mark on a sector not cut",
+                  [](Fixture& f) { At(f, 75, 2).deleted = 0x10; },
+                  [](const Fixture&) {
+                      return Is("anomaly: disk 0: track 75: sector 1 (R 2): deleted mark 0x10");
                   },
                   2},
         CheckCase{"densities mixed in a track", [](Fixture& f) { At(f, 73, 2).density = 0x40; },
@@ -456,18 +471,18 @@ INSTANTIATE_TEST_SUITE_P(
                       return Is("note: disk 0: track 74: sector 2 (R 3): 1 sector with C/H other "
                                 "than the track implies (C 37 H 0), this one C 9 H 0");
                   },
-                  3},
+                  6},
         CheckCase{"H other than the track's side", [](Fixture& f) { At(f, 74, 3).h = 1; },
                   [](const Fixture&) {
                       return Is("note: disk 0: track 74: sector 2 (R 3): 1 sector with C/H other "
                                 "than the track implies (C 37 H 0), this one C 37 H 1");
                   },
-                  3},
+                  6},
         CheckCase{"no disk", [](Fixture& f) { f.disks.clear(), f.after.assign(100, 0); },
                   [](const Fixture&) {
                       return Is("anomaly: image: no complete disk header in the file's 100 bytes");
                   },
-                  4}),
+                  10}),
     NamedByWhat());
 
 // The project's sample set and both real images check clean; the Hu-BASIC image's 18-byte name
@@ -521,9 +536,11 @@ TEST(InfoCheckClean, SampleSetWithACrcError) {
     writer.exe = D88CUT_SAMPLE_SET_PATH;
     ASSERT_EQ(RunTool({"--crc-error", "bad.d88"}, dir.Path().string(), writer).status, 0);
     const RunResult info = RunInfo({"--check", "bad.d88"}, dir.Path().string());
-    EXPECT_EQ(info.status, 2);
+    // DRIVER is cut from a sector marked bad: not cut in full, beside the anomaly.
+    EXPECT_EQ(info.status, 4 | 2);
     const std::string out = Text(info.out);
-    EXPECT_NE(out.find("disk 0: d88cut: DRIVER: cut, 3328 bytes\n"
+    EXPECT_NE(out.find("disk 0: d88cut: DRIVER: cut, 3328 bytes, but 1 sector marked data CRC "
+                       "error (track 72 R 7)\n"
                        "disk 0: d88cut: DRIVER: track 72 R 7: data CRC error\n"
                        "disk 0: d88cut: MUS00: cut, 4608 bytes\n"),
               std::string::npos)

@@ -1,11 +1,13 @@
 // d88info on many images in one run, as a collection is kept: each report in turn with every line
-// attributable, one line an image with --summary, JSON Lines, folders with -r, the worst image's
-// status, and UTF-8 text throughout.
+// attributable, one line an image with --summary, JSON Lines, folders with -r whose every entry
+// is said and counted, a status of bits every image adds to, and UTF-8 text throughout.
 #include "InfoSupport.h"
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <unistd.h>
 
@@ -64,8 +66,8 @@ protected:
 };
 
 // A folder as a user keeps one: a whole set, a Disk A that is not cut in full, a disk of no set,
-// a PNG, an empty file, a subfolder, and links that are not followed. One line an image, sorted,
-// then the count; the worst image's status.
+// a PNG, an empty file, a subfolder, and links that are not followed. One line an entry, sorted,
+// then the count, whose parts add up; the status holds the bit of each kind of image.
 TEST_F(InfoCollection, SummaryOfAFolder) {
     const fs::path dir = m_dir.Path() / "disks";
     fs::create_directories(dir / "sub");
@@ -80,58 +82,214 @@ TEST_F(InfoCollection, SummaryOfAFolder) {
     fs::create_directory_symlink(dir / "sub", dir / "linked-folder");
 
     const RunResult info = RunInfo({"--summary", "-r", d}, Cwd());
-    EXPECT_EQ(info.status, 4) << Text(info.err);
-    const std::string wholeSet = ": D88 image, 3 disks: Disk A (disk 0), Disk B (disk 1), Disk C "
-                                 "(disk 2); Disk A cut in full\n";
+    EXPECT_EQ(info.status, 4 | 8) << Text(info.err);
+    const std::string wholeSet = ": D88 image, 3 disks (2D, 348,848 bytes each): Disk A (disk 0), "
+                                 "Disk B (disk 1), Disk C (disk 2); Disk A cut in full\n";
     EXPECT_EQ(d +
-                  "/Short.d88: D88 image, 1 disk: Disk A (disk 0); Disk A not cut in full: MUS00 "
-                  "only 3584 of 4608 bytes readable\n" +
+                  "/Short.d88: D88 image, 1 disk (2D, 22,176 bytes): Disk A (disk 0); Disk A not "
+                  "cut in full: MUS00 only 3584 of 4608 bytes readable\n" +
                   d +
                   "/cover.png: not a D88 image: 128 bytes, shorter than one disk header (688 "
                   "bytes)\n" +
                   d + "/empty: not a D88 image: the file is empty\n" + d +
-                  "/plain.d88: D88 image, 1 disk, no disk of the set; d88cut's walk ends at disk 0 "
-                  "(identification sector unreadable)\n" +
+                  "/link.d88: symbolic link, not followed\n" + d +
+                  "/linked-folder: symbolic link, not followed\n" + d +
+                  "/plain.d88: D88 image, 1 disk (2D, 18,096 bytes), no disk of the set; d88cut's "
+                  "walk ends at disk 0 (no identification sector)\n" +
                   d + "/set.d88" + wholeSet + d + "/sub/again.d88" + wholeSet +
-                  "total: 6 images: 4 D88 images (3 with Disk A, 1 of them not cut in full), 2 not "
-                  "D88 images, 0 not opened\n",
+                  "total: 8 images: 4 D88 images (3 with Disk A, 1 of them not cut in full), 2 not "
+                  "D88 images, 0 not opened, 2 not followed, 0 not read\n",
               Text(info.out));
     EXPECT_TRUE(info.err.empty()) << Text(info.err);
 
     // With the check, each line gives its counts, and the count line the images with anomalies.
     const RunResult checked = RunInfo({"-s", "--check", d + "/Short.d88", d + "/set.d88"}, Cwd());
-    EXPECT_EQ(checked.status, 3);
+    EXPECT_EQ(checked.status, 4 | 2);
     EXPECT_EQ(d +
-                  "/Short.d88: D88 image, 1 disk: Disk A (disk 0); Disk A not cut in full: MUS00 "
-                  "only 3584 of 4608 bytes readable; check: 1 anomaly, 0 notes\n" +
+                  "/Short.d88: D88 image, 1 disk (2D, 22,176 bytes): Disk A (disk 0); Disk A not "
+                  "cut in full: MUS00 only 3584 of 4608 bytes readable; check: 1 anomaly, 0 "
+                  "notes\n" +
                   d + "/set.d88" + wholeSet.substr(0, wholeSet.size() - 1) +
                   "; check: 0 anomalies, 0 notes\n"
                   "total: 2 images: 2 D88 images (2 with Disk A, 1 of them not cut in full), 0 not "
-                  "D88 images, 0 not opened; 1 with anomalies\n",
+                  "D88 images, 0 not opened, 0 not followed, 0 not read; 1 with anomalies\n",
               Text(checked.out));
 }
 
-// What is neither file nor folder is no image in a folder, said, and the run goes on; a folder
-// named without -r is a file that cannot be opened, as before.
+// What is neither file nor folder is no image in a folder: said, counted and not read, and the
+// run goes on; a folder named without -r is a file that cannot be opened, as before.
 TEST_F(InfoCollection, FolderEntriesThatAreNoFiles) {
     const fs::path dir = m_dir.Path() / "disks";
     fs::create_directories(dir);
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
     m_dir.Write("disks/set.d88", WholeSet());
     const RunResult info = RunInfo({"-s", "-r", dir.string()}, Cwd());
-    EXPECT_EQ(info.status, 1);
-    EXPECT_EQ(dir.string() + "/fifo: cannot open: not a regular file\n" + dir.string() +
-                  "/set.d88: D88 image, 3 disks: Disk A (disk 0), Disk B (disk 1), Disk C (disk "
-                  "2); Disk A cut in full\n"
+    EXPECT_EQ(info.status, 0);
+    EXPECT_EQ(dir.string() + "/fifo: not a regular file, not read\n" + dir.string() +
+                  "/set.d88: D88 image, 3 disks (2D, 348,848 bytes each): Disk A (disk 0), Disk B "
+                  "(disk 1), Disk C (disk 2); Disk A cut in full\n"
                   "total: 2 images: 1 D88 image (1 with Disk A, 0 of them not cut in full), 0 not "
-                  "D88 images, 1 not opened\n",
+                  "D88 images, 0 not opened, 0 not followed, 1 not read\n",
               Text(info.out));
-    EXPECT_EQ("d88info: cannot open '" + dir.string() + "/fifo': not a regular file\n",
-              Text(info.err));
+    EXPECT_EQ("", Text(info.err));
+
+    // The full report says them too, in its lines; JSON Lines keep to documents, and the
+    // entries not read are said beside them on standard error.
+    const RunResult text = RunInfo({"-r", dir.string()}, Cwd());
+    EXPECT_EQ(
+        Text(text.out).rfind(dir.string() + "/fifo: not a regular file, not read\nimage: ", 0), 0u)
+        << Text(text.out);
+    const RunResult doc = RunInfo({"--json", "-r", dir.string()}, Cwd());
+    EXPECT_EQ(Lines(Text(doc.out)).size(), 1u) << Text(doc.out);
+    EXPECT_EQ("d88info: '" + dir.string() + "/fifo': not a regular file, not read\n",
+              Text(doc.err));
 
     const RunResult plain = RunInfo({dir.string()}, Cwd());
     EXPECT_EQ(plain.status, 1);
     EXPECT_EQ("d88info: cannot open '" + dir.string() + "': Is a directory\n", Text(plain.err));
+}
+
+// A folder that cannot be listed (another user's 0700 folder, lost+found) is an entry not
+// opened: the count line adds up however many there are, never a negative count.
+TEST_F(InfoCollection, UnlistableFoldersAddUp) {
+    std::string why;
+    if (!CanRunUnprivileged(why)) {
+        GTEST_SKIP() << why;
+    }
+    const fs::path dir = m_dir.Path() / "disks";
+    fs::create_directories(dir);
+    m_dir.Write("disks/set.d88", WholeSet());
+    for (const char* name : {"a", "b", "c"}) {
+        fs::create_directory(dir / name);
+        fs::permissions(dir / name, fs::perms::none);
+    }
+    fs::permissions(m_dir.Path(), fs::perms::all);
+    fs::permissions(dir, fs::perms::all);
+    fs::permissions(dir / "set.d88", fs::perms::all);
+    RunOptions options;
+    options.exe = D88INFO_EXE_PATH;
+    options.unprivileged = true;
+    const RunResult info = RunTool({"-sr", dir.string()}, Cwd(), options);
+    for (const char* name : {"a", "b", "c"}) {
+        fs::permissions(dir / name, fs::perms::owner_all);
+    }
+    EXPECT_EQ(info.status, 1);
+    const std::string d = dir.string();
+    EXPECT_EQ(d + "/a: cannot open: Permission denied\n" + d +
+                  "/b: cannot open: Permission denied\n" + d +
+                  "/c: cannot open: Permission denied\n" + d +
+                  "/set.d88: D88 image, 3 disks (2D, 348,848 bytes each): Disk A (disk 0), Disk B "
+                  "(disk 1), Disk C (disk 2); Disk A cut in full\n"
+                  "total: 4 images: 1 D88 image (1 with Disk A, 0 of them not cut in full), 0 not "
+                  "D88 images, 3 not opened, 0 not followed, 0 not read\n",
+              Text(info.out));
+}
+
+// -r stands in each folder in turn, so that a tree deeper than any path the system takes whole
+// (PATH_MAX) is read to its bottom, as find reads it.
+TEST_F(InfoCollection, TreeDeeperThanAnyPath) {
+    const std::string level(200, 'd');
+    const int depth = 30; // some 6,000 bytes of path, beyond Linux's 4,096
+    std::string relative;
+    int at = open(m_dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(at, 0);
+    for (int i = 0; i < depth; ++i) {
+        ASSERT_EQ(mkdirat(at, level.c_str(), 0755), 0);
+        const int next = openat(at, level.c_str(), O_RDONLY | O_DIRECTORY);
+        close(at);
+        ASSERT_GE(next, 0);
+        at = next;
+        relative += "/" + level;
+    }
+    const Bytes set = WholeSet();
+    const int file = openat(at, "deep.d88", O_WRONLY | O_CREAT | O_EXCL, 0644);
+    close(at);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(write(file, set.data(), set.size()), static_cast<ssize_t>(set.size()));
+    close(file);
+
+    const RunResult info = RunInfo({"-sr", "."}, m_dir.Path().string());
+    EXPECT_EQ(info.status, 0) << Text(info.err);
+    EXPECT_EQ("." + relative +
+                  "/deep.d88: D88 image, 3 disks (2D, 348,848 bytes each): Disk A (disk 0), Disk B "
+                  "(disk 1), Disk C (disk 2); Disk A cut in full\n"
+                  "total: 1 image: 1 D88 image (1 with Disk A, 0 of them not cut in full), 0 not "
+                  "D88 images, 0 not opened, 0 not followed, 0 not read\n",
+              Text(info.out));
+    EXPECT_TRUE(info.err.empty()) << Text(info.err);
+    // The scratch folder's removal must reach as deep.
+    at = open(m_dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+    std::vector<int> folders{at};
+    for (int i = 0; i < depth; ++i) {
+        folders.push_back(openat(folders.back(), level.c_str(), O_RDONLY | O_DIRECTORY));
+    }
+    unlinkat(folders.back(), "deep.d88", 0);
+    for (int i = depth; i > 0; --i) {
+        close(folders[i]);
+        unlinkat(folders[i - 1], level.c_str(), AT_REMOVEDIR);
+    }
+    close(at);
+}
+
+// A name holding a bidirectional override or isolate would show as another name (x U+202E
+// gnp.d88 as x88d.png): each such character is escaped as the controls are, in the summary and
+// in the full report.
+TEST_F(InfoCollection, InvisibleFormatCharactersEscaped) {
+    const std::string dir = m_dir.Path().string();
+    m_dir.Write(u8"x\u202Egnp.d88", SmallPng());
+    m_dir.Write(u8"y\u2067z\u2069.d88", SmallPng());
+    const RunResult info = RunInfo({"-sr", dir}, Cwd());
+    EXPECT_EQ(dir +
+                  "/x\\xE2\\x80\\xAEgnp.d88: not a D88 image: 128 bytes, shorter than one disk "
+                  "header (688 bytes)\n" +
+                  dir +
+                  "/y\\xE2\\x81\\xA7z\\xE2\\x81\\xA9.d88: not a D88 image: 128 bytes, "
+                  "shorter than one disk header (688 bytes)\n" +
+                  "total: 2 images: 0 D88 images (0 with Disk A, 0 of them not cut in full), 2 "
+                  "not D88 images, 0 not opened, 0 not followed, 0 not read\n",
+              Text(info.out));
+    const RunResult text = RunInfo({m_dir.Path() / u8"x\u202Egnp.d88"}, Cwd());
+    EXPECT_EQ(Text(text.out).rfind("image: " + dir + "/x\\xE2\\x80\\xAEgnp.d88\n", 0), 0u)
+        << Text(text.out);
+}
+
+// --help ends with the status bits, one a line, as a script's author looks them up.
+TEST_F(InfoCollection, HelpEndsWithTheStatusBits) {
+    const std::string help = Text(RunInfo({"--help"}, Cwd()).out);
+    const std::string end = "  0 all well\n"
+                            "  1 trouble: a wrong command line, an image or folder that cannot be "
+                            "opened or read,\n"
+                            "    output that failed, out of memory\n"
+                            "  2 --check found an anomaly\n"
+                            "  4 a file of Disk A not cut in full\n"
+                            "  8 a file that is not a D88 image\n";
+    ASSERT_GE(help.size(), end.size());
+    EXPECT_EQ(help.substr(help.size() - end.size()), end) << help;
+}
+
+// Short options grouped and long ones, in any order, as the GNU tools take them.
+TEST_F(InfoCollection, OptionsAsPeopleTypeThem) {
+    const fs::path dir = m_dir.Path() / "disks";
+    fs::create_directories(dir);
+    m_dir.Write("disks/set.d88", WholeSet());
+    const std::string expected = Text(RunInfo({"-s", "-r", dir.string()}, Cwd()).out);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-sr", dir.string()},
+                                                 {"-rs", dir.string()},
+                                                 {"--summary", "--recursive", dir.string()},
+                                                 {dir.string(), "-rs"}}) {
+        const RunResult info = RunInfo(args, Cwd());
+        EXPECT_EQ(info.status, 0) << args[0];
+        EXPECT_EQ(Text(info.out), expected) << args[0];
+    }
+    EXPECT_NE(expected.find("total: 1 image:"), std::string::npos) << expected;
+    // A summary as JSON is asked for as people would ask: no usage error.
+    RunOptions options;
+    options.exe = D88INFO_EXE_PATH;
+    EXPECT_EQ(RunTool({"-s", "--json", (dir / "set.d88").string()}, Cwd(), options).status, 0);
+    const RunResult wrong = RunInfo({"-sx", dir.string()}, Cwd());
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_EQ("d88info: invalid option -- 'x'\nTry 'd88info --help' for more information.\n",
+              Text(wrong.err));
 }
 
 struct UnreadableCase {
@@ -201,8 +359,9 @@ D88CUT_PRINTS_AS_WHAT(StatusCase)
 
 using InfoStatus = CaseTable<InfoCollection, StatusCase>;
 
-// One status for the whole run, the worst image deciding: 1 before everything, then 4, 3, 2.
-TEST_P(InfoStatus, WorstImageDecides) {
+// One status for the whole run, made of bits as fsck's: each image adds its own (1 trouble, 2 an
+// anomaly, 4 Disk A not cut in full, 8 not a D88 image), so that no image hides another's.
+TEST_P(InfoStatus, EveryImageAddsItsBits) {
     m_dir.Write("set.d88", WholeSet());
     m_dir.Write("short.d88", ShortMus00());
     m_dir.Write("trailing.d88", TrailingBytes());
@@ -225,11 +384,14 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"whole set", {"set.d88"}, 0},
         StatusCase{"anomaly unchecked", {"trailing.d88", "set.d88"}, 0},
         StatusCase{"anomaly", {"--check", "trailing.d88", "set.d88"}, 2},
-        StatusCase{"Disk A not cut in full", {"set.d88", "short.d88"}, 3},
-        StatusCase{"Disk A not cut, and an anomaly", {"--check", "short.d88", "trailing.d88"}, 3},
-        StatusCase{"not a D88 image", {"png", "short.d88", "set.d88"}, 4},
-        StatusCase{"cannot open, then not a D88 image", {"missing", "png"}, 1},
-        StatusCase{"not a D88 image, then cannot open", {"png", "missing"}, 1}),
+        StatusCase{"Disk A not cut in full", {"set.d88", "short.d88"}, 4},
+        StatusCase{"Disk A not cut, and an anomaly", {"--check", "short.d88", "trailing.d88"}, 6},
+        StatusCase{"damaged set beside a picture", {"png", "short.d88", "set.d88"}, 12},
+        StatusCase{"picture beside a damaged set", {"short.d88", "png"}, 12},
+        StatusCase{"not a D88 image", {"png", "set.d88"}, 8},
+        StatusCase{"cannot open, then not a D88 image", {"missing", "png"}, 9},
+        StatusCase{"not a D88 image, then cannot open", {"png", "missing"}, 9},
+        StatusCase{"every kind", {"--check", "missing", "png", "short.d88", "set.d88"}, 15}),
     NamedByWhat());
 
 // Several reports in one stream: each begins with its image line, every other line with the
@@ -240,7 +402,7 @@ TEST_F(InfoCollection, EveryLineNamesItsImage) {
     const std::string png = m_dir.Write("png", SmallPng());
     const std::string missing = (m_dir.Path() / "missing.d88").string();
     const RunResult info = RunInfo({"--tracks", "--check", set, missing, png}, Cwd());
-    EXPECT_EQ(info.status, 1);
+    EXPECT_EQ(info.status, 1 | 2 | 8);
     EXPECT_EQ("d88info: cannot open '" + missing + "': No such file or directory\n",
               Text(info.err));
     const std::vector<std::string> lines = Lines(Text(info.out));
@@ -282,7 +444,7 @@ TEST_F(InfoCollection, JsonLines) {
     const std::string set = m_dir.Write("set.d88", WholeSet());
     const std::string png = m_dir.Write("png", SmallPng());
     const RunResult info = RunInfo({"--json", "--check", png, set}, Cwd());
-    EXPECT_EQ(info.status, 4);
+    EXPECT_EQ(info.status, 8 | 2); // the PNG is no D88 image, and --check finds no disk header
     const std::vector<std::string> lines = Lines(Text(info.out));
     ASSERT_EQ(lines.size(), 2u) << Text(info.out);
     const json first = json::parse(lines[0]);
@@ -332,8 +494,8 @@ TEST_F(InfoCollection, ReportIsUtf8Throughout) {
     EXPECT_NE(out.find("\n" + path + u8": disk 0: name \"音楽セット\"\n"), std::string::npos)
         << out;
     const RunResult summary = RunInfo({"-s", path}, Cwd());
-    EXPECT_EQ(path + ": D88 image, 1 disk, no disk of the set; d88cut's walk ends at disk 0 "
-                     "(identification sector unreadable)\n",
+    EXPECT_EQ(path + ": D88 image, 1 disk (2D, 18,096 bytes), no disk of the set; d88cut's walk "
+                     "ends at disk 0 (no identification sector)\n",
               Text(summary.out));
     // No Shift_JIS byte stands in either.
     for (const std::string& report : {out, Text(summary.out)}) {
@@ -352,11 +514,11 @@ TEST_F(InfoCollection, OptionsEndAtDoubleDash) {
     EXPECT_EQ(Text(info.out).rfind("image: -s\ndisks: 3\n", 0), 0u) << Text(info.out);
     // "-" is standard input (here /dev/null, empty), "./-s" the file named so.
     const RunResult dash = RunTool({"-s", "./-s", "-"}, m_dir.Path().string(), options);
-    EXPECT_EQ(Text(dash.out), "./-s: D88 image, 3 disks: Disk A (disk 0), Disk B (disk 1), Disk C "
-                              "(disk 2); Disk A cut in full\n"
+    EXPECT_EQ(Text(dash.out), "./-s: D88 image, 3 disks (2D, 348,848 bytes each): Disk A (disk 0), "
+                              "Disk B (disk 1), Disk C (disk 2); Disk A cut in full\n"
                               "-: not a D88 image: the file is empty\n"
                               "total: 2 images: 1 D88 image (1 with Disk A, 0 of them not cut in "
-                              "full), 1 not D88 image, 0 not opened\n");
+                              "full), 1 not D88 image, 0 not opened, 0 not followed, 0 not read\n");
 }
 
 // Standard input ("-") and a path that cannot be positioned (a FIFO, as `<(cat set.d88)` gives)

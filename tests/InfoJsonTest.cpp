@@ -9,6 +9,7 @@
 using namespace testsupport;
 using d88w::Disk;
 using nlohmann::json;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -49,6 +50,8 @@ json Flag(int track, int r, int status, const char* statusName, int deleted, int
             {"deleted", deleted},
             {"data_size", dataSize},
             {"nominal_size", 256},
+            // The drive could not trust its read: a status or a deleted mark, not a size.
+            {"marked_bad", status != 0 || deleted != 0},
             {"text", text}};
 }
 
@@ -101,9 +104,9 @@ TEST_F(InfoJson, ParsesAndGivesEveryFact) {
     image.resize(image.size() + 50, 0);
     const std::string path = Write(image);
 
-    // Disk A's MUS00 is not cut in full: that status outranks the anomalies'.
+    // Disk A's MUS00 is not cut in full, and there are anomalies: both bits.
     const RunResult doc = RunInfo({"--json", "--tracks", "--check", path}, m_dir.Path().string());
-    EXPECT_EQ(doc.status, 3);
+    EXPECT_EQ(doc.status, 6);
     json parsed;
     ASSERT_NO_THROW(parsed = json::parse(Text(doc.out))) << Text(doc.out);
 
@@ -123,8 +126,13 @@ TEST_F(InfoJson, ParsesAndGivesEveryFact) {
         {"/disks/0/d88cut/walk_ends_at", nullptr},
         {"/disks/0/d88cut/id_sector_flags",
          {Flag(79, 16, 0, nullptr, 0x10, 256, "deleted mark 0x10")}},
+        {"/disks/0/d88cut/id_sector", "marked-bad"},
+        {"/disks/0/write_protect", 0},
+        {"/disks/0/write_protected", false},
         {"/disks/0/d88cut/files/0/name", "DRIVER"},
         {"/disks/0/d88cut/files/0/result", "cut"},
+        // Cut, but from a sector marked data CRC error.
+        {"/disks/0/d88cut/files/0/cut_in_full", false},
         {"/disks/0/d88cut/files/0/length", 3328},
         {"/disks/0/d88cut/files/0/flags",
          {Flag(72, 7, 0xB0, "data CRC error", 0, 256, "data CRC error")}},
@@ -133,8 +141,10 @@ TEST_F(InfoJson, ParsesAndGivesEveryFact) {
         {"/disks/0/d88cut/files/1/readable", 3584},
         {"/disks/0/d88cut/files/1/wanted", 4608},
         {"/disks/0/d88cut/files/1/flags", json::array()},
+        {"/disks/0/d88cut/files/1/cut_in_full", false},
         {"/disks/0/d88cut/files/2/name", "MUS01"},
         {"/disks/0/d88cut/files/2/result", "cut"},
+        {"/disks/0/d88cut/files/2/cut_in_full", true},
         {"/disks/0/d88cut/files/2/length", 1536},
         {"/disks/0/d88cut/files/3/name", "MUS02"},
         {"/disks/0/d88cut/files/3/result", "cut"},
@@ -152,10 +162,12 @@ TEST_F(InfoJson, ParsesAndGivesEveryFact) {
         {"/disks/3/media", nullptr},
         {"/disks/3/d88cut/verdict", "no-signature"},
         {"/disks/3/d88cut/sector_begins", {'X', 'C'}},
+        {"/disks/3/d88cut/id_sector", "read"},
         {"/disks/4/d88cut/verdict", "id-unreadable"},
         {"/disks/4/d88cut/sector_begins", nullptr},
         {"/disks/4/d88cut/id_failure", "too-few-bytes"},
         {"/disks/4/d88cut/id_bytes_stored", 128},
+        {"/disks/4/d88cut/id_sector", "damaged"},
         {"/disks/4/d88cut/id_sector_flags",
          {Flag(79, 16, 0, nullptr, 0, 128, "data size 128, not 256")}},
         // The walk ends at disk 4.
@@ -164,6 +176,7 @@ TEST_F(InfoJson, ParsesAndGivesEveryFact) {
         {"/disks/5/d88cut/sector_begins", nullptr},
         {"/disks/5/d88cut/id_failure", nullptr},
         {"/disks/5/d88cut/id_sector_flags", json::array()},
+        {"/disks/5/d88cut/id_sector", nullptr},
         // The check: status, deleted, media, data size and trailer, and the note on track 3.
         {"/check/anomalies", 6},
         {"/check/notes", 1},
@@ -234,18 +247,19 @@ TEST_F(InfoJson, ParsesAndGivesEveryFact) {
 
     // The text report of the same image says the same facts in its own words.
     const RunResult text = RunInfo({"--tracks", "--check", path}, m_dir.Path().string());
-    EXPECT_EQ(text.status, 3);
+    EXPECT_EQ(text.status, 6);
     const std::string out = Text(text.out);
     for (const char* line : {
              "disk 0: d88cut: Disk A\n"
              "disk 0: d88cut: identification sector: track 79 R 16: deleted mark 0x10\n"
-             "disk 0: d88cut: DRIVER: cut, 3328 bytes\n"
+             "disk 0: d88cut: DRIVER: cut, 3328 bytes, but 1 sector marked data CRC error "
+             "(track 72 R 7)\n"
              "disk 0: d88cut: DRIVER: track 72 R 7: data CRC error\n"
              "disk 0: d88cut: MUS00: not cut, only 3584 of 4608 bytes readable\n",
              "\ndisk 0: track 3: 16 sectors: 1 2 3(C 9) 4 5 6 7 8 9 10 11 12 13 14 15 16\n",
              "disk 1: d88cut: Disk B\n",
              "disk 2: d88cut: Disk C\n",
-             "disk 3: media type 0x07\n",
+             "disk 3: media type 0x07\ndisk 3: write protect 0x00 off\n",
              "disk 3: d88cut: no known signature (sector begins 58 43)\n",
              "disk 4: d88cut: identification sector unreadable (only 128 of 256 bytes stored): "
              "the walk ends here\n"
@@ -337,7 +351,7 @@ TEST_F(InfoJson, PathIsValidJsonText) {
     m_dir.Write(name, d88w::WriteImage({}));
     const RunResult doc =
         RunInfo({"--json", (m_dir.Path() / name).string()}, m_dir.Path().string());
-    EXPECT_EQ(doc.status, 4); // an empty file: not a D88 image
+    EXPECT_EQ(doc.status, 8); // an empty file: not a D88 image
     EXPECT_NE(Text(doc.out).find("x\\u001B\xEF\xBF\xBD\\\"\\u009By.d88\""), std::string::npos)
         << Text(doc.out);
     json parsed;
@@ -346,6 +360,61 @@ TEST_F(InfoJson, PathIsValidJsonText) {
     EXPECT_EQ(parsed["disk_count"], 0);
     EXPECT_TRUE(parsed["disks"].empty());
     EXPECT_FALSE(parsed.contains("check"));
+}
+
+// A path that is not valid UTF-8 (a name in Shift_JIS bytes) is given back in image_bytes, in
+// base64, so that a program reading the JSON Lines opens exactly that file: Python's json and
+// base64, as a script would, find the very bytes of the image. A UTF-8 path has no such member.
+TEST_F(InfoJson, PathBytesOpenTheImage) {
+    if (ToolIsWindowsProgram()) {
+        GTEST_SKIP() << "Windows names are UTF-16, always UTF-8 in the document";
+    }
+    const std::string sjis = "\x83\x5A\x83\x62\x83\x67"; // セット in Shift_JIS
+    const Bytes set = d88w::WriteImage({d88w::CompactSetDisk('A')});
+    m_dir.Write(sjis + ".d88", set);
+    m_dir.Write(u8"セット.d88", d88w::WriteImage({d88w::FormattedDisk(2, 16)}));
+    m_dir.Write("\\x83.d88", {});
+    // A path whose length is no multiple of 3 ends its base64 with padding.
+    m_dir.Write("\x83\x5A.d88", Bytes(5, 0x01));
+    const RunResult doc = RunInfo({"--json", "-r", "."}, m_dir.Path().string());
+    const std::vector<std::string> lines = [&] {
+        std::vector<std::string> all;
+        std::istringstream in(Text(doc.out));
+        for (std::string line; std::getline(in, line);) {
+            all.push_back(line);
+        }
+        return all;
+    }();
+    ASSERT_EQ(lines.size(), 4u) << Text(doc.out);
+    int withBytes = 0;
+    for (const std::string& line : lines) {
+        const json parsed = json::parse(line);
+        withBytes += parsed.contains("image_bytes") ? 1 : 0;
+    }
+    EXPECT_EQ(withBytes, 2);
+    // Each document's file, opened as Python opens it from the document alone.
+    const std::string script = m_dir.Write(
+        "open.py",
+        ToBytes("import base64, json, sys\n"
+                "for line in open(sys.argv[1], 'rb'):\n"
+                "    d = json.loads(line)\n"
+                "    path = base64.b64decode(d['image_bytes']) if 'image_bytes' in d "
+                "else d['image'].encode()\n"
+                "    sys.stdout.buffer.write(b'%d\\n' % len(open(path, 'rb').read()))\n"));
+    const std::string lengths = (m_dir.Path() / "lengths").string();
+    const std::string command = ShellQuoted(D88CUT_PYTHON) + " " + ShellQuoted(script) + " " +
+                                ShellQuoted(m_dir.Write("doc.jsonl", doc.out)) + " >" +
+                                ShellQuoted(lengths) + " 2>&1";
+    const std::string here = fs::current_path().string();
+    fs::current_path(m_dir.Path());
+    const int status = std::system(command.c_str());
+    fs::current_path(here);
+    EXPECT_EQ(status, 0) << Text(ReadFileBytes(lengths));
+    // Sorted by bytes: the empty \x83.d88, then the Shift_JIS names (the short one's 5 bytes,
+    // the set), then the UTF-8 one.
+    EXPECT_EQ(Text(ReadFileBytes(lengths)),
+              "0\n5\n" + std::to_string(set.size()) + "\n" +
+                  std::to_string(d88w::WriteImage({d88w::FormattedDisk(2, 16)}).size()) + "\n");
 }
 
 // Every sector d88cut reads for a file or the identification sector is flagged where its header
@@ -363,19 +432,24 @@ TEST_F(InfoJson, FlagsOnTheSectorsD88cutReads) {
     d88w::FindSector(disk, 74, 8)->deleted = 0x01;
     const std::string path = Write(d88w::WriteImage({disk}));
     const RunResult info = RunInfo({path}, m_dir.Path().string());
-    EXPECT_EQ(info.status, 0);
+    // Every file is cut from a sector marked bad: none is cut in full.
+    EXPECT_EQ(info.status, 4);
     const std::string expected = "disk 0: d88cut: Disk A\n"
                                  "disk 0: d88cut: identification sector: track 79 R 16: ID CRC "
                                  "error\n"
-                                 "disk 0: d88cut: DRIVER: cut, 3328 bytes\n"
+                                 "disk 0: d88cut: DRIVER: cut, 3328 bytes, but 1 sector marked "
+                                 "data CRC error (track 72 R 7)\n"
                                  "disk 0: d88cut: DRIVER: track 72 R 7: data CRC error\n"
                                  "disk 0: d88cut: DRIVER: track 72 R 10: data size 300, not 256\n"
-                                 "disk 0: d88cut: MUS00: cut, 4608 bytes\n"
+                                 "disk 0: d88cut: MUS00: cut, 4608 bytes, but 1 sector marked "
+                                 "deleted (track 74 R 2)\n"
                                  "disk 0: d88cut: MUS00: track 74 R 2: deleted mark 0x10, data "
                                  "size 512, not 256\n"
-                                 "disk 0: d88cut: MUS01: cut, 1536 bytes\n"
+                                 "disk 0: d88cut: MUS01: cut, 1536 bytes, but 1 sector marked "
+                                 "deleted 0x01 (track 74 R 8)\n"
                                  "disk 0: d88cut: MUS01: track 74 R 8: deleted mark 0x01\n"
-                                 "disk 0: d88cut: MUS02: cut, 1536 bytes\n"
+                                 "disk 0: d88cut: MUS02: cut, 1536 bytes, but 1 sector marked "
+                                 "status 0x42 (track 75 R 1)\n"
                                  "disk 0: d88cut: MUS02: track 75 R 1: status 0x42\n";
     const std::string out = Text(info.out);
     ASSERT_GE(out.size(), expected.size());
@@ -398,7 +472,7 @@ TEST_F(InfoJson, FlagsEndWhereTheRunBreaksOff) {
     d88w::FindSector(disk, 74, 2)->data.resize(128);
     d88w::FindSector(disk, 74, 3)->status = 0xB0;
     const RunResult info = RunInfo({Write(d88w::WriteImage({disk}))}, m_dir.Path().string());
-    EXPECT_EQ(info.status, 3);
+    EXPECT_EQ(info.status, 4);
     EXPECT_NE(Text(info.out).find("disk 0: d88cut: MUS00: not cut, only 3584 of 4608 bytes "
                                   "readable\n"
                                   "disk 0: d88cut: MUS00: track 74 R 2: data size 128, not 256\n"
@@ -448,7 +522,7 @@ TEST_F(InfoJson, ShortFirstSectorIsUnreadable) {
     d88w::FindSector(disk, 73, 5)->data.resize(200); // MUS00's second
     const std::string path = Write(d88w::WriteImage({disk}));
     const RunResult doc = RunInfo({"--json", path}, m_dir.Path().string());
-    EXPECT_EQ(doc.status, 3);
+    EXPECT_EQ(doc.status, 4);
     json parsed;
     ASSERT_NO_THROW(parsed = json::parse(Text(doc.out))) << Text(doc.out);
     ExpectFacts(parsed, {

@@ -109,7 +109,7 @@ TEST(JsonWriterTest, EscapesStringsAndKeepsThemValidUtf8) {
 
 // How an archived image is named: the member between brackets, with its brackets and
 // backslashes escaped, so that the name reads back from its end whatever the archive's path
-// holds; a name that is not UTF-8 decoded from code page 932; controls as \xNN.
+// holds; a name that is not UTF-8 decoded from code page 932 (controls are the renderings').
 TEST(ArchivedImageNameTest, EscapesWhatWouldMakeItAmbiguous) {
     struct Case {
         std::string archive;
@@ -120,7 +120,7 @@ TEST(ArchivedImageNameTest, EscapesWhatWouldMakeItAmbiguous) {
         {"set.zip", "diskA.d88", "set.zip[diskA.d88]"},
         {"a[b].zip", "x]y[z\\w.d88", "a[b].zip[x\\]y\\[z\\\\w.d88]"},
         {"set.lzh", "\x83\x66\x83\x42.d88", "set.lzh[\xE3\x83\x87\xE3\x82\xA3.d88]"},
-        {"set.zip", "esc\x1B\x7F.d88", "set.zip[esc\\x1B\\x7F.d88]"},
+        {"set.zip", "esc\x1B\x7F.d88", "set.zip[esc\x1B\x7F.d88]"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ArchivedImageName(c.archive, c.member), c.expected) << c.member;

@@ -195,7 +195,7 @@ TEST_P(InfoNotD88, SaysSoInEveryRendering) {
     const std::string path = m_dir.Write("file", GetParam().bytes);
     const std::string cwd = m_dir.Path().string();
     const RunResult text = RunInfo({path}, cwd);
-    EXPECT_EQ(text.status, 4);
+    EXPECT_EQ(text.status, 8);
     const std::string out = Text(text.out);
     const std::string second = "image: " + path + "\nnot a D88 image: ";
     ASSERT_EQ(out.rfind(second, 0), 0u) << out;
@@ -210,7 +210,7 @@ TEST_P(InfoNotD88, SaysSoInEveryRendering) {
         << line;
 
     const RunResult check = RunInfo({"--check", path}, cwd);
-    EXPECT_EQ(check.status, 4);
+    EXPECT_EQ(check.status, 10);
     const std::string checked = Text(check.out);
     // Listed first.
     const std::string finding = "\ncheck: anomaly: image: " + line + "\n";
@@ -218,7 +218,7 @@ TEST_P(InfoNotD88, SaysSoInEveryRendering) {
     EXPECT_NE(checked.find(finding), std::string::npos) << checked;
 
     const RunResult doc = RunInfo({"--json", "--check", path}, cwd);
-    EXPECT_EQ(doc.status, 4);
+    EXPECT_EQ(doc.status, 10);
     json parsed;
     ASSERT_NO_THROW(parsed = json::parse(Text(doc.out))) << Text(doc.out);
     const json& notD88 = parsed["not_a_d88_image"];
@@ -246,7 +246,7 @@ TEST(InfoNotD88Archive, ZipMemberIsReportedAndIsNoImage) {
     ScratchDir dir;
     const std::string path = dir.Write("file", Zip());
     const RunResult run = RunInfo({path}, dir.Path().string());
-    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(run.status, 8);
     const std::string out = Text(run.out);
     const std::string name = path + "[readme.txt]";
     EXPECT_EQ(out.rfind("image: " + name + "\n" + name + ": not a D88 image: ", 0), 0u) << out;
@@ -254,6 +254,24 @@ TEST(InfoNotD88Archive, ZipMemberIsReportedAndIsNoImage) {
 
 // The real images, the sample set and what the writer makes, damaged or not: every one a D88
 // image. (The check's own cases, each with one fault, are held to this in InfoCheckTest.)
+// One byte is "1 byte", in every line that counts bytes.
+TEST(InfoNotD88Never, OneByteIsSingular) {
+    ScratchDir dir;
+    const std::string one = dir.Write("one", Bytes{0x5A});
+    Bytes trailing = d88w::WriteImage({d88w::FormattedDisk(2, 16)});
+    trailing.push_back(0xE5);
+    const std::string more = dir.Write("more.d88", trailing);
+    const RunResult info = RunInfo({"--check", one, more}, dir.Path().string());
+    const std::string out = Text(info.out);
+    for (const std::string& line :
+         {one + ": not a D88 image: 1 byte, shorter than one disk header (688 bytes)\n",
+          one + ": check: anomaly: image: no complete disk header in the file's 1 byte\n",
+          more + ": check: anomaly: image: 1 byte after the last disk (from offset "}) {
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\nin\n" << out;
+    }
+    EXPECT_EQ(out.find(" 1 bytes"), std::string::npos) << out;
+}
+
 TEST(InfoNotD88Never, RealAndWrittenImages) {
     ScratchDir dir;
     RunOptions writer;

@@ -23,6 +23,15 @@ inline std::string ShellQuoted(const std::string& word) {
     return quoted + "'";
 }
 
+// A size as the summary gives it, its thousands grouped by commas: "1,261,568".
+inline std::string Grouped(std::size_t value) {
+    std::string digits = std::to_string(value);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) {
+        digits.insert(at - 3, ",");
+    }
+    return digits;
+}
+
 // Whether a JSON document (or JSON Lines, one a line) is valid against the schema the project
 // ships (info/d88info.schema.json): as shipped, which lets a reader pass over members it does not
 // know, or, by default, closed, so that every member d88info writes must be declared with its

@@ -15,12 +15,12 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string DiskLines(int index, std::size_t offset, const Disk& disk, const char* media,
-                      const char* name, int tracks) {
+                      const char* name, int tracks, const char* writeProtect = "0x00 off") {
     const std::string prefix = "disk " + std::to_string(index) + ": ";
     return prefix + "offset " + std::to_string(offset) + "\n" + prefix + "size " +
            std::to_string(d88w::WriteDisk(disk).size()) + "\n" + prefix + "media type " + media +
-           "\n" + prefix + "name " + name + "\n" + prefix + "tracks present " +
-           std::to_string(tracks) + "\n";
+           "\n" + prefix + "write protect " + writeProtect + "\n" + prefix + "name " + name + "\n" +
+           prefix + "tracks present " + std::to_string(tracks) + "\n";
 }
 
 class InfoTest : public ::testing::Test {
@@ -43,9 +43,11 @@ TEST_F(InfoTest, ReportsEveryDiskAndAgreesWithD88cut) {
     odd.name = std::string("ODD\x01\"\\\xE5", 7);
     Disk diskC = d88w::SetDisk('C');
     diskC.mediaType = 0x20;
+    diskC.writeProtect = 0x10; // games check it
     Disk broken = d88w::SetDisk('B');
     broken.tracks[79].reset();
     broken.mediaType = 0x07;
+    broken.writeProtect = 0x01; // a value the format does not name
     const std::vector<Disk> disks = {diskA,  d88w::SetDisk('B'), odd, diskC,
                                      broken, d88w::SetDisk('B')};
     const std::string image = Write(disks);
@@ -66,9 +68,9 @@ TEST_F(InfoTest, ReportsEveryDiskAndAgreesWithD88cut) {
         "disk 1: d88cut: Disk B\n" +
         DiskLines(2, offsets[2], odd, "0x00 2D", "\"ODD\\x01\\\"\\\\\\xE5\"", 80) +
         "disk 2: d88cut: no known signature (sector begins 44 44)\n" +
-        DiskLines(3, offsets[3], diskC, "0x20 2HD", "\"SET DISK C\"", 80) +
+        DiskLines(3, offsets[3], diskC, "0x20 2HD", "\"SET DISK C\"", 80, "0x10 on") +
         "disk 3: d88cut: Disk C\n" +
-        DiskLines(4, offsets[4], broken, "0x07", "\"SET DISK B\"", 79) +
+        DiskLines(4, offsets[4], broken, "0x07", "\"SET DISK B\"", 79, "0x01") +
         "disk 4: d88cut: identification sector unreadable (track 79 absent): the walk ends "
         "here\n" +
         DiskLines(5, offsets[5], disks[5], "0x00 2D", "\"SET DISK B\"", 80) +
@@ -76,7 +78,7 @@ TEST_F(InfoTest, ReportsEveryDiskAndAgreesWithD88cut) {
 
     // Disk A found, two of its files not cut in full: the status says so.
     const RunResult info = RunInfo({image}, m_work.Path().string());
-    EXPECT_EQ(info.status, 3);
+    EXPECT_EQ(info.status, 4);
     EXPECT_EQ(expected, Text(info.out));
     EXPECT_TRUE(info.err.empty()) << Text(info.err);
 
@@ -117,7 +119,9 @@ struct IdCase {
     void (*damage)(Disk&);
     std::size_t cut; // bytes cut off the image's end (its last sector is track 79's R 16)
     const char* reason;
-    const char* key; // the JSON document's id_failure
+    const char* key;     // the JSON document's id_failure
+    const char* summary; // what the summary says in "d88cut's walk ends at disk 0 (...)"
+    const char* state;   // the JSON document's id_sector: none or damaged
 };
 
 D88CUT_PRINTS_AS_WHAT(IdCase)
@@ -130,6 +134,7 @@ TEST_P(IdFailure, SaysWhyTheWalkEnds) {
     Disk disk = d88w::CompactSetDisk('A');
     GetParam().damage(disk);
     Bytes bytes = d88w::WriteImage({disk});
+    const std::size_t stated = bytes.size();
     bytes.resize(bytes.size() - GetParam().cut);
     const std::string image = m_images.Write("image.d88", bytes);
     const RunResult info = RunInfo({image}, m_work.Path().string());
@@ -140,26 +145,59 @@ TEST_P(IdFailure, SaysWhyTheWalkEnds) {
     const RunResult json = RunInfo({"--json", image}, m_work.Path().string());
     const nlohmann::json doc = nlohmann::json::parse(Text(json.out));
     EXPECT_EQ(doc["disks"][0]["d88cut"]["id_failure"], GetParam().key) << doc.dump();
+    EXPECT_EQ(doc["disks"][0]["d88cut"]["id_sector"], GetParam().state) << doc.dump();
+    // The summary tells a disk with no identification sector, as a disk of another system is,
+    // from one whose sector is damaged.
+    const RunResult summary = RunInfo({"-s", image}, m_work.Path().string());
+    EXPECT_EQ(summary.status, 0);
+    EXPECT_EQ(image + ": D88 image, 1 disk (2D, " + Grouped(stated) +
+                  " bytes), no disk of the set; d88cut's walk ends at disk 0 (" +
+                  GetParam().summary + ")\n",
+              Text(summary.out));
+    const RunResult oneObject = RunInfo({"-s", "--json", image}, m_work.Path().string());
+    const nlohmann::json object = nlohmann::json::parse(Text(oneObject.out));
+    EXPECT_EQ(object["disks"][0]["id_sector"], GetParam().state) << object.dump();
+    EXPECT_EQ(object["walk_ends_at"], 0) << object.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IdFailure,
     ::testing::Values(
         IdCase{"track absent", [](Disk& d) { d.tracks[79].reset(); }, 0, "track 79 absent",
-               "track-absent"},
+               "track-absent", "no identification sector", "none"},
         IdCase{"no such sector", [](Disk& d) { RemoveSector(d, 79, 16); }, 0,
-               "no sector C 39 H 1 R 16 N 1 in track 79", "no-such-sector"},
+               "no sector C 39 H 1 R 16 N 1 in track 79", "no-such-sector",
+               "no identification sector", "none"},
         IdCase{"too few bytes", [](Disk& d) { d.tracks[79]->sectors[15].data.resize(128); }, 0,
-               "only 128 of 256 bytes stored", "too-few-bytes"},
+               "only 128 of 256 bytes stored", "too-few-bytes",
+               "identification sector damaged: only 128 of 256 bytes stored", "damaged"},
         IdCase{"no data stored", [](Disk& d) { d.tracks[79]->sectors[15].data.clear(); }, 0,
-               "only 0 of 256 bytes stored", "too-few-bytes"},
+               "only 0 of 256 bytes stored", "too-few-bytes",
+               "identification sector damaged: only 0 of 256 bytes stored", "damaged"},
         // The sector is there, and its header flagged; the file ends 150 bytes into its data.
         IdCase{"data cut off by the end of the file",
                [](Disk& d) { d.tracks[79]->sectors[15].data.resize(200); }, 50,
-               "sector C 39 H 1 R 16 N 1 cut off by the end of the file", "data-cut-off"},
+               "sector C 39 H 1 R 16 N 1 cut off by the end of the file", "data-cut-off",
+               "identification sector damaged: sector C 39 H 1 R 16 N 1 cut off by the end of the "
+               "file",
+               "damaged"},
+        // The image cut short 8 bytes into track 79's first sector header: the track table has
+        // the track, so it is not absent, as the check says.
+        IdCase{"track cut off by the end of the file", [](Disk&) {}, 16 * (16 + 256) - 8,
+               "track 79's first sector header cut off by the end of the file", "track-cut-off",
+               "identification sector damaged: track 79's first sector header cut off by the end "
+               "of the file",
+               "damaged"},
+        // Cut short inside the track, 100 bytes into R 8's data: the headers before it are read.
+        IdCase{"track cut off after 8 sectors", [](Disk&) {}, 8 * (16 + 256) + 100,
+               "track 79 cut off by the end of the file after 8 sectors", "track-cut-off",
+               "identification sector damaged: track 79 cut off by the end of the file after 8 "
+               "sectors",
+               "damaged"},
         // A lookup ends at a header whose sector count is 0, which it never matches.
         IdCase{"a count of 0 before it", [](Disk& d) { d.tracks[79]->sectors[0].count = 0; }, 0,
-               "no sector C 39 H 1 R 16 N 1 in track 79", "no-such-sector"}),
+               "no sector C 39 H 1 R 16 N 1 in track 79", "no-such-sector",
+               "no identification sector", "none"}),
     NamedByWhat());
 
 // A lookup ends at a count of 0; a listing, --tracks and the check alike, goes on past it. The one
@@ -219,8 +257,8 @@ TEST_F(InfoTest, AFileIsAsLongAsItsReadsGo) {
     };
     const RunResult zero = RunInfo({"--check", "/dev/zero"}, cwd);
     const RunResult file = RunInfo({"--check", m_images.Write("zeros", Bytes(4096, 0))}, cwd);
-    EXPECT_EQ(zero.status, 4);
-    EXPECT_EQ(file.status, 4);
+    EXPECT_EQ(zero.status, 10);
+    EXPECT_EQ(file.status, 10);
     std::vector<std::string> device = lines(zero.out);
     std::vector<std::string> regular = lines(file.out);
     ASSERT_GE(device.size(), 3u) << Text(zero.out);
@@ -242,7 +280,7 @@ TEST_F(InfoTest, AFileIsAsLongAsItsReadsGo) {
 
     // Its length by seeking is 0, its reads give some 1.5 KB.
     const RunResult status = RunInfo({"--check", "--json", "/proc/self/status"}, cwd);
-    EXPECT_EQ(status.status, 4);
+    EXPECT_EQ(status.status, 10);
     const nlohmann::json doc = nlohmann::json::parse(Text(status.out));
     EXPECT_TRUE(doc["disks"][0]["header_read"].get<bool>()) << doc.dump();
     EXPECT_TRUE(doc["not_a_d88_image"].is_object()) << doc.dump();
@@ -380,7 +418,7 @@ TEST_F(InfoTest, TracksThatMeetAreListedOnce) {
 
 namespace {
 
-constexpr char kUsage[] = "Usage: d88info [-s] [-r] [--tracks] [--check] [--json] [--] IMAGE...\n";
+constexpr char kUsage[] = "Usage: d88info [-s] [-r] [--files] [--tracks] [--check] [--json] [--] IMAGE...\n";
 
 struct CommandCase {
     const char* what;
@@ -432,7 +470,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"-s", "--tracks", "a.d88"},
                     1,
                     false,
-                    "d88info: --summary shows one line an image: no --tracks, no --json\n"},
+                    "d88info: --summary shows one line an image: no --tracks\n"},
         CommandCase{"help", {"--help"}, 0, true, kUsage},
         CommandCase{
             "version", {"--version", "a.d88"}, 0, true, "d88info (d88cut) " D88CUT_VERSION "\n"},
@@ -536,7 +574,7 @@ TEST_F(InfoTest, PathIsEscaped) {
     const std::string dir = m_images.Path().string() + "/";
     m_images.Write(name, d88w::WriteImage({}));
     const RunResult info = RunInfo({dir + name}, m_work.Path().string());
-    EXPECT_EQ(info.status, 4);
+    EXPECT_EQ(info.status, 8);
     EXPECT_EQ("image: " + dir + shown + "\nnot a D88 image: the file is empty\n", Text(info.out));
     const RunResult missing = RunInfo({dir + "x" + name}, m_work.Path().string());
     EXPECT_EQ(missing.status, 1);

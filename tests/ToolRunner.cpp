@@ -345,7 +345,10 @@ ToolRun::ToolRun(const std::vector<std::string>& args, const std::string& cwd,
             !SetUpOutput(options, outPath, errPath, outPipe[1]) || chdir(cwd.c_str()) != 0) {
             _exit(126);
         }
-        if (terminalSlave >= 0 && dup2(terminalSlave, m_terminal == Terminal::Stdout ? 1 : 2) < 0) {
+        if (terminalSlave >= 0 && m_terminal != Terminal::Stderr && dup2(terminalSlave, 1) < 0) {
+            _exit(126);
+        }
+        if (terminalSlave >= 0 && m_terminal != Terminal::Stdout && dup2(terminalSlave, 2) < 0) {
             _exit(126);
         }
         if (options.umask >= 0) {
@@ -454,7 +457,7 @@ RunResult ToolRun::Wait() {
         TakeEmulatorNote(result);
     }
     DrainTerminal();
-    if (m_terminal == Terminal::Stdout) {
+    if (m_terminal == Terminal::Stdout || m_terminal == Terminal::Both) {
         result.out = m_terminalBytes;
     } else if (m_terminal == Terminal::Stderr) {
         result.err = m_terminalBytes;

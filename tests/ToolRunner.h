@@ -31,7 +31,8 @@ enum class StdoutKind {
 
 // Which standard stream is a pseudo terminal, as for a person at a terminal; what the tool
 // writes there is read back into RunResult::out or ::err, byte for byte (no line-end mapping).
-enum class Terminal { None, Stdout, Stderr };
+// Both: the two streams on one terminal, as at an interactive shell; all of it in RunResult::out.
+enum class Terminal { None, Stdout, Stderr, Both };
 
 struct RunOptions {
     // The program to run; d88cut when empty.

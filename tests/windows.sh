@@ -162,22 +162,54 @@ for archive in set.zip split.zip set.7z set.lzh sjis.lzh set.d88.gz; do
         cmp -s "$scratch/linux/$name" "$dir/$name" || fail "$archive: $name is not the Linux build's"
     done
 done
-# Status 4 for both: set.zip's readme is not a D88 image.
+# Status 8 for both: set.zip's readme is not a D88 image.
 archives=(set.zip split.zip set.7z set.lzh sjis.lzh set.d88.gz)
 status=0
 (cd "$scratch/archives" && "$root/build/d88info" -s "${archives[@]}" >linux-summary.txt) ||
     status=$?
-[ "$status" = 4 ] || fail "d88info -s on the archives ended with status $status"
+[ "$status" = 8 ] || fail "d88info -s on the archives ended with status $status"
 crlf "$scratch/archives/linux-summary.txt" >"$scratch/archives/expected-summary.txt"
 status=0
 (cd "$scratch/archives" && wine "$win_info" -s "${archives[@]}" </dev/null >summary.txt) ||
     status=$?
-[ "$status" = 4 ] || fail "d88info.exe -s on the archives ended with status $status"
+[ "$status" = 8 ] || fail "d88info.exe -s on the archives ended with status $status"
 same_bytes "d88info.exe -s on the archives" "$scratch/archives/expected-summary.txt" \
     "$scratch/archives/summary.txt"
 grep -q "sjis.lzh\[セット.d88\]: D88 image" "$scratch/archives/summary.txt" ||
     fail "d88info.exe does not name the Shift_JIS member: $(grep sjis "$scratch/archives/summary.txt")"
 echo "archives: cut and named as the Linux build does"
+
+echo "== a folder's entries opened by the names the walk found, joined with \\"
+# Names the Win32 layer would take as devices (aux, CON, nul) or trim (a trailing dot or space)
+# are listed by the walk and must open as the files they are, through their \\?\ full paths.
+mkdir -p "$scratch/walk/sub/フォルダ"
+for name in aux.d88 CON.d88 nul.d88 'trail.' 'space ' plain.d88; do
+    cp "$scratch/set.d88" "$scratch/walk/sub/$name"
+done
+cp "$scratch/set.d88" "$scratch/walk/sub/フォルダ/セット.d88"
+set_line=': D88 image, 3 disks: Disk A (disk 0), Disk B (disk 1), Disk C (disk 2); Disk A cut in full'
+for name in 'CON.d88' 'aux.d88' 'nul.d88' 'plain.d88' 'space ' 'trail.' 'フォルダ\セット.d88'; do
+    printf 'sub\\%s%s\r\n' "$name" "$set_line"
+done >"$scratch/walk.expected"
+printf 'total: 7 images: 7 D88 images (7 with Disk A, 0 of them not cut in full), 0 not D88 images, 0 not opened, 0 not followed, 0 not read\r\n' \
+    >>"$scratch/walk.expected"
+status=0
+(cd "$scratch/walk" && wine "$win_info" -sr sub </dev/null >../walk.out 2>../walk.err) || status=$?
+[ "$status" = 0 ] || fail "d88info.exe -sr ended with status $status: $(cat "$scratch/walk.err")"
+same_bytes "d88info.exe -sr over device-like names" "$scratch/walk.expected" "$scratch/walk.out"
+(cd "$scratch/walk" && wine "$win_info" -r 'sub\フォルダ' </dev/null >../walk-sub.out) ||
+    fail "d88info.exe -r 'sub\\フォルダ' failed"
+[ "$(head -n 1 "$scratch/walk-sub.out")" = 'image: sub\フォルダ\セット.d88'$'\r' ] ||
+    fail "d88info.exe -r joins names otherwise: $(head -n 1 "$scratch/walk-sub.out")"
+
+echo "== d88cut.exe -C writes into the folder it names"
+mkdir -p "$scratch/into/out"
+(cd "$scratch/into" && wine "$win_cut" -C out ../set.d88 </dev/null >/dev/null 2>../into.err) ||
+    fail "d88cut.exe -C out failed: $(cat "$scratch/into.err")"
+for name in DRIVER MUS00 MUS01 MUS02; do
+    cmp -s "$scratch/linux/$name" "$scratch/into/out/$name" || fail "-C out: $name is not the Linux build's"
+done
+[ "$(ls "$scratch/into")" = out ] || fail "-C out wrote beside the folder: $(ls "$scratch/into")"
 
 echo "== /? asks for the help, which points to the files beside the programs"
 # Windows has no man page: the help names what the zip holds beside each program instead.

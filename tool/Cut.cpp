@@ -7,8 +7,10 @@
 #include "Interrupts.h"
 #include "Messages.h"
 #include "Output.h"
+#include "OutputDirectory.h"
 #include "Reason.h"
 #include "TempFile.h"
+#include "WriteFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -42,8 +44,19 @@ bool WriteWholeFile(const char* name, const std::uint8_t* data, std::int32_t len
 
 // --- The walk ----------------------------------------------------------------------------------
 
-int CutDiskSet(const char* path) {
+int CutDiskSet(const char* path, const char* directory) {
+    OutputDirectory output;
+    int error = directory != nullptr ? OpenOutputDirectory(directory, output) : 0;
+    if (error != 0) {
+        SayOutputDirectoryFailed(directory, error);
+        return 1;
+    }
     if (!OpenForWalk(path)) {
+        return 1;
+    }
+    error = directory != nullptr ? EnterOutputDirectory(output) : 0;
+    if (error != 0) {
+        SayOutputDirectoryFailed(directory, error);
         return 1;
     }
     // The image stays open until g_image is destroyed at exit.
@@ -173,33 +186,6 @@ void SayFailure(const char* name, const char* format, const char* reason) {
     SayNotWritten(name, report);
 }
 
-// Removes the temporary file after a failure; an interrupt then has nothing left to remove.
-void DiscardTempFile(const char* tempName) {
-    HoldInterrupts();
-    RemoveTempFile(tempName);
-    SetPendingTempFile(nullptr);
-    ReleaseInterrupts();
-}
-
-// Writes `size` bytes to g_outFile and closes it; false, with the first failure's errno in
-// `error`, unless every byte reached the file. Buffered data often only fails to reach the disk
-// when it is flushed. That is asked before closing: some C runtimes (Windows') drop a failed
-// flush's result in fclose, and a full disk would then pass in silence, replacing the old file
-// with a truncated one.
-bool WriteAndClose(const std::uint8_t* data, std::size_t size, int& error) {
-    errno = 0;
-    const bool written = std::fwrite(data, 1, size, g_outFile) == size &&
-                         std::fflush(g_outFile) == 0 && std::ferror(g_outFile) == 0;
-    error = errno;
-    errno = 0;
-    const bool closed = std::fclose(g_outFile) == 0;
-    g_outFile = nullptr;
-    if (written) {
-        error = errno;
-    }
-    return written && closed;
-}
-
 // Writes the bytes into a temporary file beside `name` and renames it over `name` only once
 // everything was written and closed. A full disk, a file-size limit or an interrupt then leaves
 // no truncated file behind, and a file of that name stays as it was until the new one is whole.
@@ -215,43 +201,11 @@ bool WriteWholeFile(const char* name, const std::uint8_t* data, std::int32_t len
         SayNotWritten(name, report);
         return false;
     }
-    // What a plain create would refuse is refused here too, before any file is made: a file
-    // the user may not write stays, even though the directory would allow replacing it.
-    ExistingFile existing;
-    int error = InspectExistingFile(name, existing);
+    WriteStep failed = WriteStep::Create;
+    const int error = WriteReplacing(name, data, static_cast<std::size_t>(length), nullptr, failed);
     if (error != 0) {
-        SayFailure(name, kCreateFailedFormat, Reason(error));
-        return false;
-    }
-
-    char tempName[kTempNameSize];
-    HoldInterrupts();
-    error = CreateTempFile(name, existing, tempName, g_outFile);
-    if (error == 0) {
-        SetPendingTempFile(tempName);
-    }
-    ReleaseInterrupts();
-    if (error != 0) {
-        SayFailure(name, kCreateFailedFormat, Reason(error));
-        return false;
-    }
-
-    if (!WriteAndClose(data, static_cast<std::size_t>(length), error)) {
-        DiscardTempFile(tempName);
-        SayFailure(name, kWriteFailedFormat, Reason(error));
-        return false;
-    }
-
-    // A link named `name` is replaced, never followed.
-    HoldInterrupts();
-    error = ReplaceWithTempFile(tempName, name);
-    if (error != 0) {
-        RemoveTempFile(tempName);
-    }
-    SetPendingTempFile(nullptr);
-    ReleaseInterrupts();
-    if (error != 0) {
-        SayFailure(name, kCreateFailedFormat, Reason(error));
+        SayFailure(name, failed == WriteStep::Write ? kWriteFailedFormat : kCreateFailedFormat,
+                   Reason(error));
         return false;
     }
     return true;

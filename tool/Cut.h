@@ -16,10 +16,12 @@ extern std::uint8_t g_buffer[kBufferSize];
 extern std::FILE* g_outFile;
 
 // Opens the image at `path` with g_image and walks its disks in index order: each disk of the
-// set is named on standard output and Disk A's files are cut into the current directory; at a
-// terminal the run ends by counting the files written when that is not all of them.
-// Returns the exit status: 1 when the image cannot be opened, 0 otherwise.
-int CutDiskSet(const char* path);
+// set is named on standard output and Disk A's files are cut into the current directory, or
+// into the folder `directory` when one is given (the image's path read as given all the same);
+// at a terminal (or with the extra lines asked for, ExtraLines.h) the run ends by counting the
+// files written when that is not all of them. Returns the exit status: 1 when the image or the
+// folder cannot be opened, 0 otherwise.
+int CutDiskSet(const char* path, const char* directory = nullptr);
 
 // Reads skip + length bytes from the sector run starting at (track, c, h, r, n) into g_buffer
 // and writes the last `length` of them to the file `name` in the current directory, replacing

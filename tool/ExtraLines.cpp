@@ -12,22 +12,38 @@
 
 namespace {
 
-// A script reading a line in a pipe gets the path's own bytes back, whatever its character set; a
-// person at a terminal gets it readable.
+// -v: the lines a terminal gets go to standard error whatever it is.
+bool g_verbose = false;
+
+// Whether standard error gets the lines that say why, which a person reads.
+bool ExtraLinesWanted() {
+    return g_verbose || StandardError().IsConsole();
+}
+
+// A path in a line of standard error: a script reading it in a pipe gets the path's own bytes
+// back, whatever its character set; a person at a terminal gets it readable.
 std::string ShownPath(const char* path) {
     return StandardError().IsConsole() ? QuotePath(path) : EscapeText(path, TextKind::Bytes);
 }
 
 } // namespace
 
+void SetVerbose(bool verbose) {
+    g_verbose = verbose;
+}
+
 void SayWhyOpenFailed(const char* path, int error) {
     Output& err = StandardError();
     const std::string shown = ShownPath(path);
     if (error == ESPIPE) {
         err.Printf(kCannotPositionFormat, shown.c_str(), Reason(error));
-    } else if (err.IsConsole()) {
+    } else if (ExtraLinesWanted()) {
         err.Printf(kCannotOpenFormat, shown.c_str(), Reason(error));
     }
+}
+
+void SayOutputDirectoryFailed(const char* path, int error) {
+    StandardError().Printf(kOutputDirectoryFailedFormat, ShownPath(path).c_str(), Reason(error));
 }
 
 namespace {
@@ -46,7 +62,7 @@ const char* WhyNoSetDisk(D88Image& image) {
 
 void SayNoSetDisk(const char* path, D88Image& image) {
     Output& err = StandardError();
-    if (!err.IsConsole()) {
+    if (!ExtraLinesWanted()) {
         return;
     }
     const char* why = WhyNoSetDisk(image);
@@ -54,7 +70,11 @@ void SayNoSetDisk(const char* path, D88Image& image) {
     // A command to paste: the shell gives d88info the path, which must not read as an option
     // (`--json`, `-t`).
     const std::string suggested = QuoteForShell(path[0] == '-' ? std::string("./") + path : path);
-    err.Printf(kNoSetDiskFormat, QuotePath(path).c_str(), reason.c_str(), suggested.c_str());
+    if (suggested.empty()) {
+        err.Printf(kNoSetDiskNoCommandFormat, QuotePath(path).c_str(), reason.c_str());
+    } else {
+        err.Printf(kNoSetDiskFormat, QuotePath(path).c_str(), reason.c_str(), suggested.c_str());
+    }
 }
 
 void SayReadFailed(const char* path, int error) {
@@ -69,7 +89,7 @@ void SayArchiveUnreadable(const char* path, const char* reason) {
 void SayNotWritten(const char* name, const char* report) {
     Output& err = StandardError();
     std::string line = report;
-    if (err.IsConsole()) {
+    if (ExtraLinesWanted()) {
         char earlier[sizeof kEarlierFileStaysFormat + kTempNameSize];
         std::snprintf(earlier, sizeof earlier, kEarlierFileStaysFormat, name);
         line += earlier;
@@ -82,7 +102,7 @@ void SayNotWritten(const char* name, const char* report) {
 
 void SayFirstSectorUnread(const char* name, std::int32_t track, std::int32_t c, std::int32_t h,
                           std::int32_t r) {
-    if (!StandardError().IsConsole()) {
+    if (!ExtraLinesWanted()) {
         return;
     }
     char report[kReportSize];
@@ -93,7 +113,7 @@ void SayFirstSectorUnread(const char* name, std::int32_t track, std::int32_t c, 
 
 void SayFilesWritten(std::int32_t written, std::int32_t tried) {
     Output& err = StandardError();
-    if (written < tried && err.IsConsole()) {
+    if (written < tried && ExtraLinesWanted()) {
         err.Printf(kFilesWrittenFormat, static_cast<long>(written), static_cast<long>(tried));
     }
 }

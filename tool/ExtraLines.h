@@ -1,6 +1,7 @@
 // The lines d88cut adds to its own messages, to say why: after the open failure, and at a
 // terminal for each file of Disk A not written and after a walk that found no disk of the set
-// or did not write every file. A pipe or a file gets only what a program there needs.
+// or did not write every file. A pipe or a file gets only what a program there needs, unless
+// the lines are asked for (-v): then standard error gets them whatever it is.
 #pragma once
 
 #include "D88Image.h"
@@ -12,6 +13,13 @@
 // The room a report of a file not written takes (SayNotWritten): its text, the system's reason
 // and an output name, which is shorter than the temporary name made of it.
 constexpr std::size_t kReportSize = 256 + kTempNameSize;
+
+// -v: whether standard error gets the lines a terminal gets, whatever it is.
+void SetVerbose(bool verbose);
+
+// The folder -C names, at `path`, cannot be opened or entered, with `error`: so, in every
+// stream.
+void SayOutputDirectoryFailed(const char* path, int error);
 
 // After the open-failure message, which names no file, for the image at `path` that failed to
 // open with `error`: a pipe or a terminal given as the image is named with the reason in every

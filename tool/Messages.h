@@ -31,14 +31,15 @@ constexpr char kShortRunFormat[] =
     "d88cut: %s not written: only %ld of %ld bytes could be read from the image";
 // An output name that is the image being read, or leads to it.
 constexpr char kOutputIsImageFormat[] = "d88cut: %s not written: it is the image being read";
-// At a terminal only: a file whose run cannot be read from its first sector on, with where that
-// sector is.
+// At a terminal (or with -v) only: a file whose run cannot be read from its first sector on, with
+// where that sector is.
 constexpr char kFirstSectorUnreadFormat[] =
     "d88cut: %s not written: its first sector (track %ld C %ld H %ld R %ld) cannot be read";
-// At a terminal only, after a report above: what became of an earlier file of that name.
+// At a terminal (or with -v) only, after a report above: what became of an earlier file of that
+// name.
 constexpr char kEarlierFileStaysFormat[] = "; any earlier %s here stays as it was\n";
-// At a terminal only, at the end of a run in which a file of Disk A was not written: how many of
-// the files tried were.
+// At a terminal (or with -v) only, at the end of a run in which a file of Disk A was not written:
+// how many of the files tried were.
 constexpr char kFilesWrittenFormat[] = "d88cut: %ld of %ld files written\n";
 
 // After the open-failure message, for an image that is a pipe, a FIFO or a terminal; the path is
@@ -49,13 +50,18 @@ constexpr char kCannotPositionFormat[] =
 // After a walk in which a read of the image failed (a failing medium): in every stream, for what
 // the walk found missing may only be unreadable. The path is shown as kCannotPositionFormat's.
 constexpr char kReadFailedFormat[] = "d88cut: cannot read %s: %s\n";
-// After the open-failure message, at a terminal only: the path, quoted, and why.
+// After the open-failure message, at a terminal (or with -v) only: the path, quoted, and why.
 constexpr char kCannotOpenFormat[] = "d88cut: cannot open %s: %s\n";
+// The folder -C names cannot be written into: the path, as the lines above show it, and why.
+constexpr char kOutputDirectoryFailedFormat[] = "d88cut: cannot write into %s: %s\n";
 
-// At a terminal only, after a walk that recognised no disk of the set: the path, quoted, and the
-// command that tells more.
+// At a terminal (or with -v) only, after a walk that recognised no disk of the set: the path,
+// quoted, and the command that tells more.
 constexpr char kNoSetDiskFormat[] =
     "d88cut: no disk of the set found in %s%s; d88info %s tells what it holds\n";
+// The same where no quoting lets the shell give d88info the path as it is (Windows' cmd.exe
+// expands % even between quotes): the line without the command.
+constexpr char kNoSetDiskNoCommandFormat[] = "d88cut: no disk of the set found in %s%s\n";
 
 // d88cut --help, after the usage line: the introduction, one line for each of Disk A's files
 // (its name and length), and the end.
@@ -63,12 +69,19 @@ constexpr char kHelpIntro[] =
     "Cuts the driver and music files out of Disk A of the set in a D88 image file (one or\n"
     "more disk images back to back). Each disk is recognised by its identification sector,\n"
     "and a message says which disk of the set (A, B or C) it is. From Disk A four files are\n"
-    "written into the current directory, replacing files of those names:\n";
+    "written into the current directory (or the folder -C names), replacing files of those\n"
+    "names:\n";
 constexpr char kHelpFileFormat[] = "  %-8s%ld bytes\n";
 constexpr char kHelpEnd[] =
     "A file is only ever replaced whole; one that cannot be cut is left as it was.\n"
-    "Exit status: 0 once the image was opened, 1 for a wrong command line or an image that\n"
-    "cannot be opened.\n"
+    "Exit status: 0 once the image was opened, 1 for a wrong command line or an image or\n"
+    "folder that cannot be opened.\n"
+    "  -C, --directory=DIR  write the files into DIR (the image's path read as given)\n"
+    "  -v, --verbose   the lines a terminal gets (why a file was not written, the count of\n"
+    "                  those written) on standard error, whatever it is\n"
+    "  d88cut --extract [-C DIR] IMAGE [NAME...]\n"
+    "                 writes the files of each disk's own file system (N88-BASIC, Hu-BASIC,\n"
+    "                 F-BASIC, FAT12, CP/M) into DIR instead; status 1 unless all were written\n"
 #ifdef _WIN32
     // No man page there: the zip's README.txt stands beside the program.
     "  -h, --help, /?  show this text\n"

@@ -7,8 +7,9 @@
 
 #include <cstdio>
 
-// Room for "NAME.d88cut-" and 16 hex digits.
-constexpr int kTempNameSize = 40;
+// Room for "NAME.d88cut-" and 16 hex digits: a name of up to 100 bytes (the set's four, and
+// the names --extract gives the files of a disk's file system).
+constexpr int kTempNameSize = 128;
 
 // What stands at an output file's name before it is replaced.
 struct ExistingFile {

@@ -3,9 +3,13 @@
 #include "Arguments.h"
 #include "Cut.h"
 #include "Escape.h"
+#include "ExtraLines.h"
+#include "Extract.h"
 #include "Interrupts.h"
 #include "Messages.h"
 #include "Output.h"
+
+#include <getopt.h>
 
 #include <cstring>
 #include <string>
@@ -47,18 +51,56 @@ void SayUsage(int argc, char** argv) {
     err.Printf(kUsageFormat, shown.c_str());
 }
 
-// The command line: help or version, the usage line for anything but one argument, or the
-// run on the image it names. Returns the exit status.
+// The options of a run on an image, read with getopt_long beside it; an option d88cut does not
+// know, and any count of images but one, is a wrong command line.
+struct RunOptions {
+    const char* image = nullptr;
+    const char* directory = nullptr; // -C, --directory
+    bool verbose = false;            // -v, --verbose
+};
+
+bool ParseRunOptions(int argc, char** argv, RunOptions& options) {
+    static const option kLongOptions[] = {{"directory", required_argument, nullptr, 'C'},
+                                          {"verbose", no_argument, nullptr, 'v'},
+                                          {nullptr, 0, nullptr, 0}};
+    opterr = 0; // the usage line says it
+    for (int opt; (opt = getopt_long(argc, argv, "C:v", kLongOptions, nullptr)) != -1;) {
+        if (opt == 'C') {
+            options.directory = optarg;
+        } else if (opt == 'v') {
+            options.verbose = true;
+        } else {
+            return false;
+        }
+    }
+    if (argc - optind != 1) {
+        return false;
+    }
+    options.image = argv[optind];
+    return true;
+}
+
+// The command line: help or version, the usage line for a wrong one, or the run on the image
+// it names. Returns the exit status.
 int RunCommandLine(int argc, char** argv) {
     int status = 0;
+    if (AsksForExtract(argc, argv)) {
+        return RunExtract(argc, argv);
+    }
     if (argc == 2 && AnswerHelpOrVersion(argv[1], status)) {
         return status;
     }
-    if (argc != 2) {
+    // One argument is the image, whatever it looks like, as it always was: options come with
+    // an image beside them.
+    RunOptions options;
+    if (argc == 2) {
+        options.image = argv[1];
+    } else if (argc < 2 || !ParseRunOptions(argc, argv, options)) {
         SayUsage(argc, argv);
         return 1;
     }
-    return CutDiskSet(argv[1]);
+    SetVerbose(options.verbose);
+    return CutDiskSet(options.image, options.directory);
 }
 
 int RunD88cut(int argc, char** argv) {
