@@ -80,7 +80,7 @@ check_commands() {
     done
     local listed
     listed=$("$bin/d88info" -s "$scratch/sjis.lzh" | head -n 1)
-    [ "$listed" = "$scratch/sjis.lzh[セット.d88]: D88 image, 3 disks: Disk A (disk 0), Disk B (disk 1), Disk C (disk 2); Disk A cut in full" ] ||
+    [ "$listed" = "$scratch/sjis.lzh[セット.d88]: D88 image, 3 disks (2D, 348,848 bytes each): Disk A (disk 0), Disk B (disk 1), Disk C (disk 2); Disk A cut in full" ] ||
         fail "$name: d88info names an LZH member as $listed"
     local shown
     # The plain version: a release's programs do not name the commit they were built from.
