@@ -29,6 +29,9 @@ const dfs::FileSystem* Detect(const std::string& path) {
 class FsTest : public ::testing::Test {
 protected:
     const dfs::FileSystem* Load(const LogicalDisk& disk, const std::vector<int>& order = {}) {
+        // Windows refuses to replace a file that is open: the image of the case before is
+        // closed first.
+        g_image.Open(nullptr);
         return Detect(m_dir.Write("disk.d88", d88w::WriteImage({d88w::ToDisk(disk, order)})));
     }
     Bytes Read(const dfs::FileSystem& fs, std::size_t index, bool* complete = nullptr) {
