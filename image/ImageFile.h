@@ -10,6 +10,9 @@
 // a directory (EISDIR), and a pipe, FIFO or terminal (ESPIPE). A FIFO with no writer is refused
 // at once rather than waited on.
 std::FILE* OpenImageFile(const char* path);
+// Closes a file OpenImageFile opened. On Windows it also drops the file's read-only view, which
+// would otherwise keep another program (or this one) from truncating or replacing the file.
+void CloseImageFile(std::FILE* file);
 
 // Whether `path` names a pipe or a FIFO (a socket too), which is read as a stream: opened once,
 // so that the program writing it never finds its reader gone between two opens.

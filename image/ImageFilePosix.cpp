@@ -14,6 +14,10 @@
 // every unit (cmake/LargeFiles.cmake).
 static_assert(sizeof(off_t) >= 8, "a 32-bit off_t cannot reach the disks of an image past 2 GiB");
 
+void CloseImageFile(std::FILE* file) {
+    std::fclose(file);
+}
+
 std::FILE* OpenImageFile(const char* path) {
     // Non-blocking, so that a FIFO nobody writes to is refused instead of hanging the run.
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

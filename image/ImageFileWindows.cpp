@@ -167,6 +167,13 @@ std::size_t CopyFromView(HANDLE handle, std::uint64_t position, char* out, std::
 
 } // namespace
 
+void CloseImageFile(std::FILE* file) {
+    if (g_view.file == reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) {
+        DropView();
+    }
+    std::fclose(file);
+}
+
 std::FILE* OpenImageFile(const char* path) {
     DropView();
     // A directory does not open here; a pipe, a console or a device does, and only a disk file

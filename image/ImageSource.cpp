@@ -65,7 +65,7 @@ void ImageSource::OpenMemory(const std::uint8_t* bytes, std::int64_t size) {
 
 void ImageSource::Close() {
     if (m_file != nullptr) {
-        std::fclose(m_file);
+        CloseImageFile(m_file);
     }
     m_file = nullptr;
     m_bytes = nullptr;
