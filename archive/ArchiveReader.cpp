@@ -111,7 +111,7 @@ void ArchiveReader::Close() {
         m_archive = nullptr;
     }
     if (m_source.file != nullptr) {
-        std::fclose(m_source.file);
+        CloseImageFile(m_source.file);
     }
     m_source = Source();
     m_ended = true;
