@@ -49,13 +49,24 @@ set(D88CUT_MAINTAINER "The d88cut project <d88cut@example.org>" CACHE STRING
 # The files an install must hold, relative to its prefix; the install test checks them.
 if(WIN32)
     set(D88CUT_INSTALLED_FILES d88cut.exe d88info.exe README.txt LICENSE.txt
-        d88info.schema.json)
+        THIRD-PARTY.txt d88info.schema.json)
     d88cut_install_dirs(BEGIN Unspecified .)
     install(TARGETS d88cut d88info RUNTIME DESTINATION .)
     configure_file(packaging/README-windows.txt README.txt @ONLY NEWLINE_STYLE CRLF)
     configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+    # The licences of the libraries the programs carry linked in (libarchive, zlib, liblzma).
+    set(d88cut_third_party "d88cut.exe and d88info.exe carry these libraries linked in, each under its own licence:\n")
+    foreach(notice ${D88CUT_ARCHIVE_NOTICES})
+        get_filename_component(name ${notice} NAME_WE)
+        file(READ ${notice} text)
+        string(APPEND d88cut_third_party "\n==== ${name}\n\n${text}")
+    endforeach()
+    # With CR LF line ends, as the folder's other text files.
+    string(REPLACE "\r\n" "\n" d88cut_third_party "${d88cut_third_party}")
+    string(REPLACE "\n" "\r\n" d88cut_third_party "${d88cut_third_party}")
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/THIRD-PARTY.txt "${d88cut_third_party}")
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
-            info/d88info.schema.json DESTINATION .)
+            ${CMAKE_CURRENT_BINARY_DIR}/THIRD-PARTY.txt info/d88info.schema.json DESTINATION .)
     d88cut_install_dirs(END Unspecified)
 else()
     set(man1 ${CMAKE_INSTALL_MANDIR}/man1)
@@ -87,8 +98,8 @@ else()
     add_custom_command(OUTPUT ${built}/doc/changelog ${built}/doc/copyright
         COMMAND sh ${PROJECT_SOURCE_DIR}/packaging/debian-docs.sh
                 ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE
-                ${D88CUT_MAINTAINER} ${built}/doc
-        DEPENDS packaging/debian-docs.sh CHANGELOG.md LICENSE
+                ${D88CUT_MAINTAINER} ${built}/doc ${D88CUT_ARCHIVE_NOTICES}
+        DEPENDS packaging/debian-docs.sh CHANGELOG.md LICENSE ${D88CUT_ARCHIVE_NOTICES}
         COMMENT "Writing the Debian changelog and copyright"
         VERBATIM)
 

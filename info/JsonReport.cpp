@@ -1,5 +1,6 @@
 #include "JsonReport.h"
 
+#include "ArchiveReader.h"
 #include "Check.h"
 #include "D88Format.h"
 #include "JsonWriter.h"
@@ -400,6 +401,28 @@ void BeginDocument(JsonWriter& json, const std::string& path) {
     }
 }
 
+// An image from an archive: the archive's path and the member's name apart, the name as text
+// and, where it is not valid UTF-8, as its bytes.
+void WriteArchive(JsonWriter& json, const ImageReport& report) {
+    json.Key("archive");
+    if (!report.archived) {
+        json.Null();
+        return;
+    }
+    json.BeginObject();
+    json.Member("path", report.source.archivePath);
+    json.Key("member");
+    json.BeginObject();
+    json.Member("text", MemberNameText(report.source.memberName));
+    if (MemberNameText(report.source.memberName) == report.source.memberName) {
+        json.NullMember("hex");
+    } else {
+        json.Member("hex", Hex(report.source.memberName));
+    }
+    json.EndObject();
+    json.EndObject();
+}
+
 void WriteNotD88(JsonWriter& json, const ImageReport& report) {
     json.Key("not_a_d88_image");
     if (report.notD88.empty()) {
@@ -425,6 +448,7 @@ void WriteNotD88(JsonWriter& json, const ImageReport& report) {
 void WriteJsonReport(const ImageReport& report, bool oneLine, Output& out) {
     JsonWriter json(out, oneLine);
     BeginDocument(json, report.path);
+    WriteArchive(json, report);
     WriteNotD88(json, report);
     json.Member("disk_count", report.diskCount);
     json.Key("disks");
@@ -443,6 +467,7 @@ void WriteJsonReport(const ImageReport& report, bool oneLine, Output& out) {
 void WriteJsonSummary(const ImageReport& report, Output& out) {
     JsonWriter json(out, true);
     BeginDocument(json, report.path);
+    WriteArchive(json, report);
     json.Member("summary", SummaryText(report));
     json.NullMember("cannot");
     WriteNotD88(json, report);

@@ -1,6 +1,8 @@
 #include "Model.h"
 
+#include "ArchiveReader.h"
 #include "D88Format.h"
+#include "Escape.h"
 #include "Format.h"
 
 #include <cstdio>
@@ -83,4 +85,15 @@ std::string FlagText(const SectorFlag& flag) {
         add(number);
     }
     return text;
+}
+
+std::string ArchivedImageName(const std::string& archivePath, const std::string& memberName) {
+    std::string member;
+    for (const char ch : MemberNameText(memberName)) {
+        if (ch == '[' || ch == ']' || ch == '\\') {
+            member += '\\';
+        }
+        member += ch;
+    }
+    return archivePath + "[" + member + "]";
 }

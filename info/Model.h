@@ -150,8 +150,17 @@ struct Implausibility {
     std::string text; // what that test saw, in a few words
 };
 
+// Where an image read from an archive came from.
+struct ArchiveSource {
+    std::string archivePath; // the archive's path as given
+    std::string memberName;  // the member's name as the archive stores it (ArchiveMember)
+};
+
 struct ImageReport {
+    // The image's path as given; for a member of an archive, ArchivedImageName's form.
     std::string path;
+    bool archived = false;
+    ArchiveSource source; // with archived
     // Why the file is not a D88 image, strongest first; empty when its first disk header is
     // plausible as one. A file too short for one disk header is not one either.
     std::vector<Implausibility> notD88;
@@ -162,6 +171,13 @@ struct ImageReport {
     bool checked;
     CheckResult check;
 };
+
+// How every report names an image read from an archive: the archive's path, then the member's
+// name between brackets, as shown (UTF-8, or decoded from code page 932: MemberNameText), with
+// each `[`, `]` and `\` in it after a backslash: `set.zip[disks/diskA.d88]`. Read from its end,
+// the last unescaped `[` begins the member, whatever the archive's path holds. The renderings
+// escape it further as every path (EscapeText).
+std::string ArchivedImageName(const std::string& archivePath, const std::string& memberName);
 
 // Why a file of Disk A is not cut in full, in the words every rendering and the check use:
 // "only 3584 of 4608 bytes readable" or "first sector unreadable (track 72 C 36 H 0 R 5)";

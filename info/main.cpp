@@ -2,6 +2,7 @@
 // their structure; as text, as JSON or one line an image. The run in its order: the command line
 // is parsed, then each image is opened, gathered and rendered in turn, and the worst image's
 // status is the run's.
+#include "ArchiveReader.h"
 #include "Arguments.h"
 #include "D88Image.h"
 #include "Escape.h"
@@ -50,6 +51,7 @@ constexpr char kHelp[] =
     "what d88cut does with it (Disk A, B or C of the set, no signature, or where its walk\n"
     "ends), with every sector it reads whose header reports an error, a deleted mark or an odd\n"
     "size. With several images (or -r) every line after an image's first begins with its path.\n"
+    "Each member of a zip, LZH, 7z or gzip file is an image of its own, ARCHIVE[MEMBER].\n"
     "  -s, --summary    one line an image: what it is, its disks' media and sizes, its disks\n"
     "                   of the set, whether d88cut cuts all of Disk A in full from sound\n"
     "                   sectors; then a count line when there are several; with --json one\n"
@@ -94,6 +96,7 @@ struct Options {
 // run meets is counted once, as an image and in one of the parts of the count line.
 struct Tally {
     int status = 0;
+    bool archives = false; // an archive was met: its members are images of their own
     std::int32_t images = 0;
     std::int32_t unopened = 0;
     std::int32_t notD88 = 0;
@@ -384,18 +387,24 @@ void Render(const ImageReport& report, const Options& options, bool several, Out
     }
 }
 
-// One image, from its open to its report. A report may need more memory than the system grants
-// (--tracks on an image of 64 disks of 164 tracks of 256 records takes some 60 MB, more than
-// `ulimit -v 50000` allows): that image is said to be too large, counted as not opened, and the
-// run goes on.
-void ReportImage(const std::string& shown, const char* openPath, const Options& options,
-                 bool several, Tally& tally) {
-    ++tally.images;
+// Says that the image shown as `name` needs more memory than the system grants (--tracks on
+// an image of 64 disks of 164 tracks of 256 records takes some 60 MB, more than `ulimit -v
+// 50000` allows): that image is said to be too large, counted as not opened, and the run goes on.
+void SayOutOfMemory(const std::string& name, Tally& tally) {
+    g_reader.Open(nullptr);
+    StandardOutput().Flush();
+    StandardError().Printf("d88info: cannot report on %s: out of memory\n",
+                           QuotePath(name).c_str());
+    ++tally.unopened;
+    tally.status |= kStatusTrouble;
+}
+
+// Gathers and renders the report on the image open in g_reader, shown as `name` (from the
+// archive `source` unless null), and closes it.
+void ReportOpenImage(const std::string& name, const ArchiveSource* source, const Options& options,
+                     bool several, Tally& tally) {
     try {
-        if (!OpenImage(shown, openPath, options, tally)) {
-            return;
-        }
-        ImageReport report = GatherReport(g_reader, shown, options.tracks, options.check);
+        ImageReport report = GatherReport(g_reader, name, options.tracks, options.check);
         if (options.files) {
             GatherFileSystems(g_reader, report);
         }
@@ -403,22 +412,90 @@ void ReportImage(const std::string& shown, const char* openPath, const Options& 
         // missing: the report stands, and the failure is said after it.
         const int readError = g_reader.GetReadError();
         g_reader.Open(nullptr);
+        if (source != nullptr) {
+            report.archived = true;
+            report.source = *source;
+        }
         Render(report, options, several, StandardOutput());
         CountImage(report, tally);
         if (readError != 0) {
             StandardOutput().Flush();
-            StandardError().Printf("d88info: cannot read %s: %s\n", QuotePath(shown).c_str(),
+            StandardError().Printf("d88info: cannot read %s: %s\n", QuotePath(name).c_str(),
                                    Reason(readError));
             tally.status |= kStatusTrouble;
         }
     } catch (const std::bad_alloc&) {
-        g_reader.Open(nullptr);
-        StandardOutput().Flush();
-        StandardError().Printf("d88info: cannot report on %s: out of memory\n",
-                               QuotePath(shown).c_str());
-        ++tally.unopened;
-        tally.status |= kStatusTrouble;
+        SayOutOfMemory(name, tally);
     }
+}
+
+// A member that is itself an archive is reported as such and not opened: one level only, so
+// that a crafted nest costs no more than one archive.
+ImageReport NestedArchiveReport(const std::string& name, const char* format) {
+    ImageReport report{};
+    report.path = name;
+    report.notD88.push_back(
+        Implausibility{"archive", std::string("a ") + format + " archive, not opened"});
+    return report;
+}
+
+// Every member of the archive open in `archive`, shown as `path`, each an image of its own,
+// named with the archive's path (ArchivedImageName). A member that cannot be read is said and
+// the next one follows; damage ends the archive.
+void ReportArchive(const std::string& path, ArchiveReader& archive, const Options& options,
+                   Tally& tally) {
+    tally.archives = true;
+    ArchiveMember member;
+    for (;;) {
+        const MemberResult result = archive.ReadMember(member);
+        if (result == MemberResult::End) {
+            return;
+        }
+        ++tally.images;
+        if (result != MemberResult::Member) {
+            SayCannot("read", path, archive.GetError().c_str(), options, tally);
+            if (result == MemberResult::Failed) {
+                return;
+            }
+            continue;
+        }
+        const ArchiveSource source{path, member.name};
+        const std::string name = ArchivedImageName(path, member.name);
+        ArchiveReader nested;
+        const auto size = static_cast<std::int64_t>(member.bytes.size());
+        if (nested.OpenMemory(member.bytes.data(), size) == ArchiveKind::Archive) {
+            ImageReport report = NestedArchiveReport(name, nested.GetFormatName());
+            report.archived = true;
+            report.source = source;
+            Render(report, options, true, StandardOutput());
+            CountImage(report, tally);
+            continue;
+        }
+        g_reader.OpenMemory(member.bytes.data(), size);
+        ReportOpenImage(name, &source, options, true, tally);
+    }
+}
+
+// One image shown as `shown` and opened as `openPath`, from its open to its report, or every
+// member of an archive. Standard input is read by OpenImage alone.
+void ReportImage(const std::string& shown, const char* openPath, const Options& options,
+                 bool several, Tally& tally) {
+    ArchiveReader archive;
+    if (std::strcmp(openPath, kStandardInput) != 0 &&
+        archive.OpenFile(openPath) == ArchiveKind::Archive) {
+        ReportArchive(shown, archive, options, tally);
+        return;
+    }
+    ++tally.images;
+    try {
+        if (!OpenImage(shown, openPath, options, tally)) {
+            return;
+        }
+    } catch (const std::bad_alloc&) {
+        SayOutOfMemory(shown, tally);
+        return;
+    }
+    ReportOpenImage(shown, nullptr, options, several, tally);
 }
 
 std::string Joined(const std::string& folder, const std::string& name) {
@@ -537,7 +614,7 @@ int Run(int argc, char** argv) {
         ReportGiven(image, options, several, tally);
     }
     // A program counts the objects of -s --json itself.
-    if (options.summary && several && !options.json) {
+    if (options.summary && (several || tally.archives) && !options.json) {
         WriteCountLine(tally, options, StandardOutput());
     }
     return Finish(tally.status);

@@ -1,6 +1,7 @@
 // Disk names as d88info shows them: Shift_JIS decoded by the table in the repository (the same
-// on every platform, so this test runs in the Windows build too), and the text report's escaping
-// and decoding.
+// on every platform, so this test runs in the Windows build too), the text report's escaping
+// and decoding, and the names of archived images.
+#include "Model.h"
 #include "ShiftJis.h"
 #include "TextReport.h"
 
@@ -73,3 +74,23 @@ INSTANTIATE_TEST_SUITE_P(
     NamedByWhat());
 
 } // namespace
+
+// How an archived image is named: the member between brackets, with its brackets and
+// backslashes escaped, so that the name reads back from its end whatever the archive's path
+// holds; a name that is not UTF-8 decoded from code page 932 (controls are the renderings').
+TEST(InfoNamesTest, ArchivedImageNamesEscapeWhatWouldMakeThemAmbiguous) {
+    struct Case {
+        std::string archive;
+        std::string member;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"set.zip", "diskA.d88", "set.zip[diskA.d88]"},
+        {"a[b].zip", "x]y[z\\w.d88", "a[b].zip[x\\]y\\[z\\\\w.d88]"},
+        {"set.lzh", "\x83\x66\x83\x42.d88", "set.lzh[\xE3\x83\x87\xE3\x82\xA3.d88]"},
+        {"set.zip", "esc\x1B\x7F.d88", "set.zip[esc\x1B\x7F.d88]"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ArchivedImageName(c.archive, c.member), c.expected) << c.member;
+    }
+}

@@ -145,6 +145,40 @@ Bytes Zip() {
     return zip;
 }
 
+// A tar archive (ustar) holding the same text file: an archive of a format the programs do not
+// read, so a file like any other.
+Bytes Tar() {
+    const Bytes content = TextFile();
+    Bytes header(512, 0);
+    const auto field = [&](std::size_t at, const std::string& text) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            header.at(at + i) = static_cast<std::uint8_t>(text[i]);
+        }
+    };
+    char size[13];
+    std::snprintf(size, sizeof size, "%011o", static_cast<unsigned>(content.size()));
+    field(0, "readme.txt");
+    field(100, "0000644");
+    field(108, "0000000");
+    field(116, "0000000");
+    field(124, size);
+    field(136, "00000000000");
+    field(148, "        "); // the checksum counts its own field as spaces
+    field(156, "0");
+    field(257, "ustar");
+    field(263, "00");
+    unsigned sum = 0;
+    for (const std::uint8_t byte : header) {
+        sum += byte;
+    }
+    char checksum[8];
+    std::snprintf(checksum, sizeof checksum, "%06o", sum);
+    field(148, checksum);
+    Bytes tar = Concat<std::uint8_t>({header, content});
+    tar.resize((tar.size() + 511) / 512 * 512 + 1024, 0);
+    return tar;
+}
+
 struct NotD88Case {
     const char* what;
     Bytes bytes;
@@ -203,9 +237,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NotD88Case{"raw 2D sector dump", RawSectorDump()},
                       NotD88Case{"E5 fill", Bytes(327680, 0xE5)},
                       NotD88Case{"text file", TextFile()}, NotD88Case{"PNG", Png()},
-                      NotD88Case{"zip", Zip()}, NotD88Case{"random bytes", RandomBytes(100000, 1)},
+                      NotD88Case{"tar", Tar()}, NotD88Case{"random bytes", RandomBytes(100000, 1)},
                       NotD88Case{"random bytes, another draw", RandomBytes(5000, 2)}),
     NamedByWhat());
+
+// A zip is an archive now: its member is reported, named with it, and the member is no image.
+TEST(InfoNotD88Archive, ZipMemberIsReportedAndIsNoImage) {
+    ScratchDir dir;
+    const std::string path = dir.Write("file", Zip());
+    const RunResult run = RunInfo({path}, dir.Path().string());
+    EXPECT_EQ(run.status, 8);
+    const std::string out = Text(run.out);
+    const std::string name = path + "[readme.txt]";
+    EXPECT_EQ(out.rfind("image: " + name + "\n" + name + ": not a D88 image: ", 0), 0u) << out;
+}
 
 // The real images, the sample set and what the writer makes, damaged or not: every one a D88
 // image. (The check's own cases, each with one fault, are held to this in InfoCheckTest.)

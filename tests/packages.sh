@@ -39,6 +39,8 @@ zip=build-win/d88cut-$version-win64.zip
 build/d88-sample-set "$scratch/set.d88"
 mkdir "$scratch/expected"
 (cd "$scratch/expected" && "$root/build/d88cut" ../set.d88 >stdout)
+# The set zipped, and in an LZH whose member's name is Shift_JIS.
+python3 tests/make_archives.py "$scratch/set.d88" "$scratch"
 
 # The programs are hardened: static position-independent executables (type DYN, no program
 # interpreter, nothing needed), their relocations read-only from the start (GNU_RELRO, BIND_NOW).
@@ -67,6 +69,19 @@ check_commands() {
     for file in DRIVER MUS00 MUS01 MUS02 stdout; do
         cmp "$scratch/expected/$file" "$cut/$file"
     done
+    # Archives too, with no libarchive on the system: the programs carry it. (An LZH member's
+    # name is read as code page 932.)
+    mkdir "$cut/zipped" "$cut/lzh"
+    (cd "$cut/zipped" && "$bin/d88cut" ../../set.zip >stdout)
+    (cd "$cut/lzh" && "$bin/d88cut" "$root/tests/data/archives/set-lh5.lzh" >stdout)
+    for file in DRIVER MUS00 MUS01 MUS02 stdout; do
+        cmp "$scratch/expected/$file" "$cut/zipped/$file"
+        cmp "$scratch/expected/$file" "$cut/lzh/$file"
+    done
+    local listed
+    listed=$("$bin/d88info" -s "$scratch/sjis.lzh" | head -n 1)
+    [ "$listed" = "$scratch/sjis.lzh[セット.d88]: D88 image, 3 disks (2D, 348,848 bytes each): Disk A (disk 0), Disk B (disk 1), Disk C (disk 2); Disk A cut in full" ] ||
+        fail "$name: d88info names an LZH member as $listed"
     local shown
     # The plain version: a release's programs do not name the commit they were built from.
     shown=$("$bin/d88cut" --version)
@@ -145,6 +160,11 @@ logged=$(dpkg-parsechangelog -l "$scratch/changelog" --show-field Version)
 [ "$logged" = "$version" ] || fail "the Debian changelog's newest entry is $logged, not $version"
 check_commands deb "$scratch/deb/usr/bin" "$scratch/deb/usr/share/man/man1"
 check_hardened deb "$scratch/deb/usr/bin"
+# The notices of the libraries linked in.
+for library in libarchive13 zlib1g liblzma5 libzstd1 libbz2-1.0 libnettle8; do
+    grep -q "^ $library/copyright:" "$scratch/deb/usr/share/doc/d88cut/copyright" ||
+        fail "the copyright file has no notice of $library"
+done
 
 echo "== a dynamically linked build's package depends on what it links"
 cmake -S . -B build-dynamic -DD88CUT_STATIC=OFF -DD88CUT_BUILD_TESTS=OFF >/dev/null
@@ -234,16 +254,19 @@ check_hardened tgz "$scratch/tgz/$top/bin"
 echo "== Windows archive $zip"
 wtop=d88cut-$version-win64
 listing=$(unzip -Z1 "$zip" | sort)
-expected_listing=$(printf '%s\n' "$wtop/LICENSE.txt" "$wtop/README.txt" "$wtop/d88cut.exe" \
-    "$wtop/d88info.exe" "$wtop/d88info.schema.json" | sort)
+expected_listing=$(printf '%s\n' "$wtop/LICENSE.txt" "$wtop/README.txt" "$wtop/THIRD-PARTY.txt" \
+    "$wtop/d88cut.exe" "$wtop/d88info.exe" "$wtop/d88info.schema.json" | sort)
 [ "$listing" = "$expected_listing" ] || fail "$zip holds: $listing"
 unzip -q "$zip" -d "$scratch/zip"
 win=$scratch/zip/$wtop
-for text in README.txt LICENSE.txt; do
+for text in README.txt LICENSE.txt THIRD-PARTY.txt; do
     # Every line, the last one too, ends with CR LF.
     if LC_ALL=C grep -qv $'\r$' "$win/$text" || [ "$(tail -c 2 "$win/$text" | od -An -tx1)" != " 0d 0a" ]; then
         fail "$zip: $text has a line that does not end with CR LF"
     fi
+done
+for library in libarchive xz zlib; do
+    grep -q "^==== $library"$'\r' "$win/THIRD-PARTY.txt" || fail "THIRD-PARTY.txt has no $library"
 done
 grep -qF '    d88cut.exe C:\path\to\image.d88'$'\r' "$win/README.txt" ||
     fail "README.txt does not show the command line"

@@ -3,8 +3,8 @@
 # the unit tests under wine, runs the end-to-end tests (the Linux-side driver) against d88cut.exe
 # under wine, checks that the Windows and Linux builds cut byte-identical files, and then tries
 # the programs as a Windows user meets them, in wine's default locale (code pages 1252 and 437):
-# paths outside the code page, a console (wine inside tmux), redirected output, a long path, a
-# full disk and output files that may not be replaced.
+# paths outside the code page, a console (wine inside tmux), redirected output, archives of each
+# format, a long path, a full disk and output files that may not be replaced.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -142,6 +142,42 @@ same_bytes "d88cut.exe's open failure" "$scratch/expected-missing.err" "$scratch
 same_bytes "d88info.exe's text" "$scratch/expected-info.txt" "$scratch/win-info.txt"
 (cd "$scratch" && wine "$win_info" --json set.d88 </dev/null | cat >win-info.json)
 same_bytes "d88info.exe's JSON" "$scratch/expected-info.json" "$scratch/win-info.json"
+
+echo "== archives: d88cut.exe and d88info.exe read them as the Linux build does"
+# The set zipped, split into one member a disk, in 7z, LZH (-lh5-, and -lh0- with a Shift_JIS
+# name: tests/make_archives.py) and gzip; d88cut.exe must cut the Linux build's files from
+# each, d88info.exe -s name every member as the Linux build does.
+mkdir "$scratch/archives"
+python3 tests/make_archives.py "$scratch/set.d88" "$scratch/archives"
+(cd "$scratch/archives" && cp "$root/tests/data/archives/set-lh5.lzh" set.lzh &&
+    bsdtar --format 7zip -cf set.7z -C .. set.d88)
+for archive in set.zip split.zip set.7z set.lzh sjis.lzh set.d88.gz; do
+    dir=$scratch/archives/cut-${archive//./-}
+    mkdir "$dir"
+    status=0
+    (cd "$dir" && wine "$win_cut" "../$archive" </dev/null >out 2>err) || status=$?
+    [ "$status" = 0 ] || fail "$archive: d88cut.exe ended with status $status: $(cat "$dir/err")"
+    same_bytes "$archive: d88cut.exe's messages" "$scratch/expected.out" "$dir/out"
+    for name in DRIVER MUS00 MUS01 MUS02; do
+        cmp -s "$scratch/linux/$name" "$dir/$name" || fail "$archive: $name is not the Linux build's"
+    done
+done
+# Status 8 for both: set.zip's readme is not a D88 image.
+archives=(set.zip split.zip set.7z set.lzh sjis.lzh set.d88.gz)
+status=0
+(cd "$scratch/archives" && "$root/build/d88info" -s "${archives[@]}" >linux-summary.txt) ||
+    status=$?
+[ "$status" = 8 ] || fail "d88info -s on the archives ended with status $status"
+crlf "$scratch/archives/linux-summary.txt" >"$scratch/archives/expected-summary.txt"
+status=0
+(cd "$scratch/archives" && wine "$win_info" -s "${archives[@]}" </dev/null >summary.txt) ||
+    status=$?
+[ "$status" = 8 ] || fail "d88info.exe -s on the archives ended with status $status"
+same_bytes "d88info.exe -s on the archives" "$scratch/archives/expected-summary.txt" \
+    "$scratch/archives/summary.txt"
+grep -q "sjis.lzh\[セット.d88\]: D88 image" "$scratch/archives/summary.txt" ||
+    fail "d88info.exe does not name the Shift_JIS member: $(grep sjis "$scratch/archives/summary.txt")"
+echo "archives: cut and named as the Linux build does"
 
 echo "== a folder's entries opened by the names the walk found, joined with \\"
 # Names the Win32 layer would take as devices (aux, CON, nul) or trim (a trailing dot or space)

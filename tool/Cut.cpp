@@ -2,6 +2,7 @@
 // identification, Disk A's extraction, then CutFile and the writing of one file.
 #include "Cut.h"
 
+#include "ArchiveImages.h"
 #include "ExtraLines.h"
 #include "Interrupts.h"
 #include "Messages.h"
@@ -13,12 +14,19 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 D88Image g_image;
 std::uint8_t g_buffer[kBufferSize];
 std::FILE* g_outFile = nullptr;
 
 namespace {
+
+// An archive given as the image: kept open to the end, so that no output name replaces it, and
+// the D88 images it holds, back to back, which g_image reads until exit.
+ArchiveReader g_archive;
+std::vector<std::uint8_t> g_archiveImages;
 
 // What the walk has done so far, for the lines that end it.
 struct Walk {
@@ -27,6 +35,7 @@ struct Walk {
     std::int32_t written = 0;
 };
 
+bool OpenForWalk(const char* path);
 bool IdentifyDisk(Walk& walk);
 void ExtractDiskA(Walk& walk);
 bool WriteWholeFile(const char* name, const std::uint8_t* data, std::int32_t length);
@@ -42,11 +51,7 @@ int CutDiskSet(const char* path, const char* directory) {
         SayOutputDirectoryFailed(directory, error);
         return 1;
     }
-    errno = 0;
-    if (!g_image.Open(path)) {
-        error = errno;
-        StandardError().PutShiftJis(kOpenFailedMessage);
-        SayWhyOpenFailed(path, error);
+    if (!OpenForWalk(path)) {
         return 1;
     }
     error = directory != nullptr ? EnterOutputDirectory(output) : 0;
@@ -76,6 +81,31 @@ int CutDiskSet(const char* path, const char* directory) {
 }
 
 namespace {
+
+// Opens the image at `path`, or the D88 images of the archive there, with g_image; says why
+// not when it cannot (the same message for both: an archive that cannot be read is an image
+// that cannot be opened). An archive holding no D88 image is an image with no disk.
+bool OpenForWalk(const char* path) {
+    if (g_archive.OpenFile(path) == ArchiveKind::Archive) {
+        std::string error;
+        if (!JoinArchiveImages(g_archive, g_archiveImages, error)) {
+            StandardError().PutShiftJis(kOpenFailedMessage);
+            SayArchiveUnreadable(path, error.c_str());
+            return false;
+        }
+        return g_image.OpenMemory(g_archiveImages.data(),
+                                  static_cast<std::int64_t>(g_archiveImages.size()));
+    }
+    // Not an archive, or no file that can be read at all: the image's open says which.
+    errno = 0;
+    if (!g_image.Open(path)) {
+        const int error = errno;
+        StandardError().PutShiftJis(kOpenFailedMessage);
+        SayWhyOpenFailed(path, error);
+        return false;
+    }
+    return true;
+}
 
 // --- Identification ----------------------------------------------------------------------------
 
@@ -160,10 +190,12 @@ void SayFailure(const char* name, const char* format, const char* reason) {
 // everything was written and closed. A full disk, a file-size limit or an interrupt then leaves
 // no truncated file behind, and a file of that name stays as it was until the new one is whole.
 bool WriteWholeFile(const char* name, const std::uint8_t* data, std::int32_t length) {
-    // The image given as an output name, or a link to it there: the rename would take the name
-    // from the disks still being read, often their only copy.
+    // The image (or the archive it came from) given as an output name, or a link to it there:
+    // the rename would take the name from the disks still being read, often their only copy.
     FileIdentity image{};
-    if (g_image.Identify(image) && IsOpenFile(name, image)) {
+    FileIdentity archive{};
+    if ((g_image.Identify(image) && IsOpenFile(name, image)) ||
+        (g_archive.Identify(archive) && IsOpenFile(name, archive))) {
         char report[kReportSize];
         std::snprintf(report, sizeof report, kOutputIsImageFormat, name);
         SayNotWritten(name, report);

@@ -81,6 +81,11 @@ void SayReadFailed(const char* path, int error) {
     StandardError().Printf(kReadFailedFormat, ShownPath(path).c_str(), Reason(error));
 }
 
+void SayArchiveUnreadable(const char* path, const char* reason) {
+    // The reason names a member as the system's text, escaped already.
+    StandardError().Printf(kReadFailedFormat, ShownPath(path).c_str(), reason);
+}
+
 void SayNotWritten(const char* name, const char* report) {
     Output& err = StandardError();
     std::string line = report;

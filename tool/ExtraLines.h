@@ -27,6 +27,11 @@ void SayOutputDirectoryFailed(const char* path, int error);
 // is named too.
 void SayWhyOpenFailed(const char* path, int error);
 
+// After the open-failure message, for the archive at `path` that cannot be read (damaged, a
+// member encrypted or too large): the path and `reason`, in every stream, as the cut did not
+// even start.
+void SayArchiveUnreadable(const char* path, const char* reason);
+
 // At a terminal, after a walk of the image at `path` that recognised no disk of the set: so,
 // and where to learn more. A pipe or a file gets nothing.
 void SayNoSetDisk(const char* path, D88Image& image);
