@@ -73,7 +73,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 } // namespace
 
 // Every method, the members in the archive's order with their very bytes; folders passed over.
-TEST(ArchiveFormats, EachMethodGivesTheMembersInOrder) {
+TEST(ArchiveTest, EachMethodGivesTheMembersInOrder) {
     struct Case {
         const char* what;
         Bytes archive;
@@ -101,7 +101,7 @@ TEST(ArchiveFormats, EachMethodGivesTheMembersInOrder) {
     }
 }
 
-TEST(ArchiveFormats, GzipFileIsOneMember) {
+TEST(ArchiveTest, GzipFileIsOneMember) {
     const Read read = ReadBytes(MakeArchive(ArchiveFormat::Gzip, {{"set.d88", kFirst}}), "gzip");
     EXPECT_EQ(read.failed, "");
     ASSERT_EQ(read.members.size(), 1u);
@@ -109,7 +109,7 @@ TEST(ArchiveFormats, GzipFileIsOneMember) {
 }
 
 // The compressed LZH methods, from archives jlha made (tests/data/archives/README.md).
-TEST(ArchiveFormats, CompressedLzhMethods) {
+TEST(ArchiveTest, CompressedLzhMethods) {
     std::string lines;
     for (int i = 0; i < 200; ++i) {
         lines += "A line of text compressed by the archiver.\n";
@@ -139,7 +139,7 @@ TEST(ArchiveFormats, CompressedLzhMethods) {
 
 // Told by content: an image, text, an empty file and a tar (whose reader is not enabled) are no
 // archives, whatever their names.
-TEST(ArchiveFormats, OtherFilesAreNoArchives) {
+TEST(ArchiveTest, OtherFilesAreNoArchives) {
     const Bytes tar = [] {
         Bytes block(1024, 0);
         const std::string name = "set.d88";
@@ -163,7 +163,7 @@ TEST(ArchiveFormats, OtherFilesAreNoArchives) {
 
 // Names: UTF-8 where the archive says so, a zip name's bytes where it does not, LZH names as
 // code page 932; shown as UTF-8 either way.
-TEST(ArchiveNames, EachFormatsCharacterSet) {
+TEST(ArchiveTest, EachFormatsCharacterSet) {
     const std::string utf8 = "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF.d88"; // ディスク
     const std::string sjis = "\x83\x66\x83\x42\x83\x58\x83\x4E.d88";                 // ディスク
     struct Case {
@@ -201,7 +201,7 @@ TEST(ArchiveNames, EachFormatsCharacterSet) {
     EXPECT_EQ(MemberNameText("plain.d88"), "plain.d88");
 }
 
-TEST(ArchiveBounds, EncryptedMemberIsRefusedAndTheNextFollows) {
+TEST(ArchiveTest, EncryptedMemberIsRefusedAndTheNextFollows) {
     Bytes archive = MakeArchive(ArchiveFormat::ZipEncrypted, {{"secret.d88", kFirst}});
     const Read read = ReadBytes(archive, "zip");
     EXPECT_EQ(read.failed, "");
@@ -211,7 +211,7 @@ TEST(ArchiveBounds, EncryptedMemberIsRefusedAndTheNextFollows) {
 
 // 2 GiB of zeros: refused by its stated size before any of it is inflated; unstated, after
 // inflating no more than the limit. Either within a second or two.
-TEST(ArchiveBounds, TwoGibOfZerosIsRefused) {
+TEST(ArchiveTest, TwoGibOfZerosIsRefused) {
     for (const bool stated : {true, false}) {
         SCOPED_TRACE(stated ? "size stated" : "size unstated");
         const Bytes bomb = MakeZerosZip("zeros.d88", std::uint64_t{2} << 30, stated);
@@ -244,7 +244,7 @@ TEST(ArchiveBounds, TwoGibOfZerosIsRefused) {
     EXPECT_EQ(ReadBytes(MakeZerosZip("zeros.d88", limit + (1 << 20), false), "zip").failed, past);
 }
 
-TEST(ArchiveBounds, DamagedArchivesFail) {
+TEST(ArchiveTest, DamagedArchivesFail) {
     const Bytes zip = MakeArchive(ArchiveFormat::ZipDeflate, kTwoFiles);
     const Bytes sevenZip = MakeArchive(ArchiveFormat::SevenZipLzma2, kTwoFiles);
     const Bytes lzh = MakeStoredLzh(kTwoFiles, 2);
@@ -273,7 +273,7 @@ TEST(ArchiveBounds, DamagedArchivesFail) {
     }
 }
 
-TEST(ArchiveBounds, EntriesPastTheLimitFail) {
+TEST(ArchiveTest, EntriesPastTheLimitFail) {
     std::vector<ArchiveEntry> entries(kMaxArchiveEntries + 1, ArchiveEntry{"", {}, true});
     for (std::size_t i = 0; i < entries.size(); ++i) {
         entries[i].name = "f" + std::to_string(i) + "/";
@@ -286,7 +286,7 @@ TEST(ArchiveBounds, EntriesPastTheLimitFail) {
 
 // The D88 images of an archive back to back, in its order, the rest passed over: a set split
 // into one member a disk is the whole set's image.
-TEST(ArchiveImages, SplitSetIsJoined) {
+TEST(ArchiveTest, SplitSetIsJoined) {
     const Bytes a = d88w::WriteImage({d88w::SetDisk('A')});
     const Bytes b = d88w::WriteImage({d88w::SetDisk('B')});
     const Bytes c = d88w::WriteImage({d88w::SetDisk('C')});
@@ -306,7 +306,7 @@ TEST(ArchiveImages, SplitSetIsJoined) {
     EXPECT_TRUE(IsD88Image(a));
 }
 
-TEST(ArchiveImages, AnUnreadableMemberFailsTheJoin) {
+TEST(ArchiveTest, AnUnreadableMemberFailsTheJoin) {
     const Bytes archive = MakeArchive(ArchiveFormat::ZipEncrypted, {{"diskA.d88", kFirst}});
     ArchiveReader reader;
     ASSERT_EQ(reader.OpenMemory(archive.data(), static_cast<std::int64_t>(archive.size())),

@@ -33,7 +33,7 @@ std::vector<std::string> Lines(const Bytes& bytes) {
 
 } // namespace
 
-TEST(InfoArchive, SummaryNamesEveryMemberWithItsArchive) {
+TEST(InfoArchiveTest, SummaryNamesEveryMemberWithItsArchive) {
     ScratchDir dir;
     const Bytes zip = MakeArchive(ArchiveFormat::ZipDeflate,
                                   {{"disks/", {}, true},
@@ -64,7 +64,7 @@ TEST(InfoArchive, SummaryNamesEveryMemberWithItsArchive) {
     EXPECT_TRUE(run.err.empty()) << Text(run.err);
 }
 
-TEST(InfoArchive, JsonNamesArchiveAndMemberApart) {
+TEST(InfoArchiveTest, JsonNamesArchiveAndMemberApart) {
     const std::string why = WhyNamesCannotConvert(false);
     if (!why.empty()) {
         GTEST_SKIP() << why;
@@ -98,7 +98,7 @@ TEST(InfoArchive, JsonNamesArchiveAndMemberApart) {
 // -r opens the archives it meets and counts their members among the images; a member that is
 // itself an archive is reported as one and not opened; a member that cannot be read is said
 // on standard error, status 1, and the members and files after it are still reported.
-TEST(InfoArchive, RecursiveRunCountsArchivedImages) {
+TEST(InfoArchiveTest, RecursiveRunCountsArchivedImages) {
     ScratchDir dir;
     const Bytes inner = MakeArchive(ArchiveFormat::ZipStored, {{"deep.d88", kDiskA}});
     dir.Write("a.d88", kDiskA);
@@ -130,7 +130,7 @@ TEST(InfoArchive, RecursiveRunCountsArchivedImages) {
               "d88info: cannot read '" + root + "/d.zip': member 'locked.d88' is encrypted\n");
 }
 
-TEST(InfoArchive, DamagedArchiveIsSaidAndTheRunGoesOn) {
+TEST(InfoArchiveTest, DamagedArchiveIsSaidAndTheRunGoesOn) {
     ScratchDir dir;
     const Bytes zip = MakeArchive(ArchiveFormat::ZipDeflate, {{"set.d88", kDiskA}});
     const std::string cut = dir.Write("set.zip", Bytes(zip.begin(), zip.begin() + 2000));

@@ -42,6 +42,8 @@ std::vector<ArchiveCase> EachFormat() {
     };
 }
 
+// This file's suites, on the shared fixture.
+using ToolArchiveTest = ToolTest;
 class ArchiveCut : public ToolTest, public ::testing::WithParamInterface<ArchiveCase> {};
 
 // Says what the run wrote on standard error after the open failure: the archive's path and
@@ -67,13 +69,13 @@ TEST_P(ArchiveCut, CutsTheSetAsThePlainImage) {
     EXPECT_EQ(WorkFiles(), kAllFiles);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ArchiveCut, ::testing::ValuesIn(EachFormat()),
+INSTANTIATE_TEST_SUITE_P(ToolArchiveTest, ArchiveCut, ::testing::ValuesIn(EachFormat()),
                          [](const auto& info) { return CaseName(info.param.what); });
 
 // diskA, diskB, diskC in one zip, with a readme, a picture and members named as output files
 // (or outside the folder) between them: the set as one image, the rest passed over, and no file
 // but the four.
-TEST_F(ToolTest, SplitSetInOneArchiveIsCutWhole) {
+TEST_F(ToolArchiveTest, SplitSetInOneArchiveIsCutWhole) {
     const Bytes picture(3000, 0x89);
     const Bytes archive = MakeArchive(
         ArchiveFormat::ZipDeflate,
@@ -96,7 +98,7 @@ TEST_F(ToolTest, SplitSetInOneArchiveIsCutWhole) {
 }
 
 // No D88 image in it: as an image with no disk of the set, status 0 and nothing cut.
-TEST_F(ToolTest, ArchiveWithoutImagesIsASetWithoutDisks) {
+TEST_F(ToolArchiveTest, ArchiveWithoutImagesIsASetWithoutDisks) {
     const Bytes archive =
         MakeArchive(ArchiveFormat::SevenZipLzma2, {{"readme.txt", ToBytes("nothing here\n")}});
     const RunResult run = RunTool({WriteImage(archive, "set.7z")}, Work());
@@ -106,7 +108,7 @@ TEST_F(ToolTest, ArchiveWithoutImagesIsASetWithoutDisks) {
     EXPECT_TRUE(WorkFiles().empty());
 }
 
-TEST_F(ToolTest, UnreadableArchivesAreImagesThatCannotBeOpened) {
+TEST_F(ToolArchiveTest, UnreadableArchivesAreImagesThatCannotBeOpened) {
     const Bytes zip = MakeArchive(ArchiveFormat::ZipDeflate, {{"set.d88", kSet}});
     struct Case {
         const char* what;
@@ -126,7 +128,7 @@ TEST_F(ToolTest, UnreadableArchivesAreImagesThatCannotBeOpened) {
 }
 
 // 2 GiB of zeros, stated or found by inflating: refused within seconds, nothing cut.
-TEST_F(ToolTest, ZipBombIsRefused) {
+TEST_F(ToolArchiveTest, ZipBombIsRefused) {
     for (const bool stated : {true, false}) {
         SCOPED_TRACE(stated ? "stated" : "unstated");
         const Bytes bomb = MakeZerosZip("set.d88", std::uint64_t{2} << 30, stated);
@@ -141,7 +143,7 @@ TEST_F(ToolTest, ZipBombIsRefused) {
 }
 
 // The archive given under an output name is never replaced, as the image is not.
-TEST_F(ToolTest, ArchiveAtAnOutputNameIsNotReplaced) {
+TEST_F(ToolArchiveTest, ArchiveAtAnOutputNameIsNotReplaced) {
     const Bytes archive = MakeArchive(ArchiveFormat::ZipDeflate, {{"set.d88", kSet}});
     m_work.Write("MUS01", archive);
     const RunResult run = RunTool({"MUS01"}, Work());
