@@ -187,7 +187,7 @@ for name in aux.d88 CON.d88 nul.d88 'trail.' 'space ' plain.d88; do
     cp "$scratch/set.d88" "$scratch/walk/sub/$name"
 done
 cp "$scratch/set.d88" "$scratch/walk/sub/フォルダ/セット.d88"
-set_line=': D88 image, 3 disks: Disk A (disk 0), Disk B (disk 1), Disk C (disk 2); Disk A cut in full'
+set_line=': D88 image, 3 disks (2D, 348,848 bytes each): Disk A (disk 0), Disk B (disk 1), Disk C (disk 2); Disk A cut in full'
 for name in 'CON.d88' 'aux.d88' 'nul.d88' 'plain.d88' 'space ' 'trail.' 'フォルダ\セット.d88'; do
     printf 'sub\\%s%s\r\n' "$name" "$set_line"
 done >"$scratch/walk.expected"
@@ -274,8 +274,10 @@ full_disk=""
 echo "== an image cut short and restored while it is read: no read faults"
 # A Linux process may cut short a file wine has mapped, which Windows itself refuses; a page of the
 # view past the new end then faults where it is copied. The copy is guarded, and every run of
-# d88info.exe --check ends with its status (2, the layout's anomalies; 1 after a read that
-# failed), never an unhandled page fault. Unguarded, about one run in a hundred faulted.
+# d88info.exe --check ends with its status (its bits: 2 for the layout's anomalies, 1 after a
+# read that failed, 8 for a header cut off), never an unhandled page fault, which wine says on
+# standard error (its exit code, 0xC0000005, leaves 5, a status of the program's own). Unguarded,
+# about one run in a hundred faulted.
 # The woven layout: its reads reach every part of the file.
 build/d88cut-bench --write-layout "$scratch/race.d88" woven
 python3 - "$scratch/race.d88" 30 <<'PY' &
@@ -298,7 +300,7 @@ while [ "$SECONDS" -lt "$deadline" ]; do
     wine build-win/d88info.exe --check "$scratch/race.d88" >/dev/null 2>"$scratch/race.err" ||
         status=$?
     runs=$((runs + 1))
-    if [ "$status" -gt 4 ] || grep -q "page fault" "$scratch/race.err"; then
+    if [ "$status" -gt 15 ] || grep -q "page fault" "$scratch/race.err"; then
         faults=$((faults + 1))
     fi
 done
