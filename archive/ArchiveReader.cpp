@@ -90,9 +90,16 @@ const char* FormatName(archive* a) {
     }
 }
 
+// libarchive's words, as one line of the system's text: some of its messages end in a newline,
+// which would end the summary's line for the archive early, and none may drive a terminal.
 std::string ErrorOf(archive* a) {
     const char* text = archive_error_string(a);
-    return text != nullptr ? text : "the archive is damaged";
+    std::string words = text != nullptr ? text : "the archive is damaged";
+    while (!words.empty() &&
+           (words.back() == '\n' || words.back() == '\r' || words.back() == ' ')) {
+        words.pop_back();
+    }
+    return EscapeText(words, TextKind::System);
 }
 
 } // namespace

@@ -285,10 +285,11 @@ void SayCannotOpen(const std::string& path, const char* reason, const Options& o
 }
 
 // An entry of a folder that the walk does not read, said and counted: "PATH: WHAT", a line of
-// the report where a report is text, else on standard error beside the JSON documents, the
-// path quoted there as every message of standard error quotes it.
+// the report where a report is text, else (the report's or the summary's JSON Lines) on
+// standard error beside the documents, the path quoted there as every message of standard
+// error quotes it.
 void SayPassedOver(const std::string& path, const char* what, const Options& options) {
-    if (options.json && !options.summary) {
+    if (options.json) {
         StandardOutput().Flush();
         StandardError().Put("d88info: " + QuotePath(path) + ": " + what + "\n");
     } else {

@@ -137,6 +137,33 @@ TEST(ArchiveTest, CompressedLzhMethods) {
                    d88w::WriteImage({d88w::SetDisk('A'), d88w::SetDisk('B'), d88w::SetDisk('C')})));
 }
 
+// libarchive's words for a damaged member come back as one line of text: its message for a
+// member longer than its header says ends in a newline, which would split the summary's line.
+TEST(ArchiveTest, DamageIsSaidOnOneLine) {
+    Bytes zip = MakeZerosZip("zeros.d88", 2 << 20, true);
+    // The uncompressed size, in the local header (offset 22) and the central one (offset 24).
+    auto stateThousand = [&](std::size_t at) {
+        const Bytes thousand = {0xE8, 0x03, 0x00, 0x00};
+        std::copy(thousand.begin(), thousand.end(), zip.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    stateThousand(22);
+    for (std::size_t at = 0; at + 4 <= zip.size(); ++at) {
+        if (zip[at] == 0x50 && zip[at + 1] == 0x4B && zip[at + 2] == 0x01 && zip[at + 3] == 0x02) {
+            stateThousand(at + 24);
+        }
+    }
+    const Read read = ReadBytes(zip, "zip");
+    EXPECT_TRUE(read.members.empty());
+    ASSERT_NE(read.failed, "");
+    EXPECT_EQ(read.failed.rfind("member 'zeros.d88': ", 0), 0u) << read.failed;
+    for (const char byte : read.failed) {
+        EXPECT_GE(static_cast<unsigned char>(byte), 0x20) << read.failed;
+    }
+    // Nor the newline shown escaped at its end.
+    EXPECT_EQ(read.failed.find("\\x"), std::string::npos) << read.failed;
+    EXPECT_NE(read.failed.back(), ' ') << read.failed;
+}
+
 // Told by content: an image, text, an empty file and a tar (whose reader is not enabled) are no
 // archives, whatever their names.
 TEST(ArchiveTest, OtherFilesAreNoArchives) {

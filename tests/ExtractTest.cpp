@@ -1,6 +1,7 @@
 // d88cut --extract run as a user runs it: the real Hu-BASIC and CP/M images' files, the
 // writer's disks of several systems into disk0, disk1, ..., folders, names made safe on the
 // host, planted links never followed, and the status.
+#include "ArchiveFixtures.h"
 #include "FsLayouts.h"
 #include "ToolRunner.h"
 
@@ -102,6 +103,51 @@ TEST(ExtractTest, SeveralDisksGoIntoFoldersOfTheirIndexAndFoldersBecomeFolders) 
     EXPECT_TRUE(
         BytesEqual(Bytes(700, 0x33), ReadFileBytes(dir.Path() / "out/disk2/SUB/INNER.BIN")));
     EXPECT_TRUE(BytesEqual(Bytes(10, 0x11), ReadFileBytes(dir.Path() / "out/disk0/A.Bas")));
+}
+
+// An archive is read as d88cut reads it to cut the set: its D88 images back to back, the rest
+// passed over, so that its disks' files come out as those of the plain images. One that cannot
+// be read in full is said as such, and the archive at an output name is never replaced.
+TEST(ExtractTest, AnArchivesImagesAreExtractedAsOneImage) {
+    ScratchDir dir;
+    const Bytes hu = ReadFileBytes(Sample("HuBASIC_Format_2D.d88"));
+    const Bytes cpm = ReadFileBytes(Sample("CPM_Format_2D_turboCPM_X1turbo.d88"));
+    const Bytes zip =
+        MakeArchive(ArchiveFormat::ZipDeflate,
+                    {{"cpm.d88", cpm}, {"readme.txt", ToBytes("hello")}, {"hu.d88", hu}});
+    const std::string path = dir.Write("disks.zip", zip);
+    const RunResult run = RunTool({"--extract", "-C", "out", path}, dir.Path().string());
+    EXPECT_EQ(run.status, 0) << Text(run.err);
+    EXPECT_EQ(Tree(dir.Path() / "out"),
+              (std::set<std::string>{"disk0/", "disk0/HOGE.TXT", "disk0/WM.COM", "disk1/",
+                                     "disk1/StopTheClock.Bas", "disk1/StopTheClock.Asc"}));
+    const RunResult plain =
+        RunTool({"--extract", "-C", "plain", Sample("HuBASIC_Format_2D.d88")}, dir.Path().string());
+    ASSERT_EQ(plain.status, 0) << Text(plain.err);
+    for (const char* name : {"StopTheClock.Bas", "StopTheClock.Asc"}) {
+        EXPECT_TRUE(BytesEqual(ReadFileBytes(dir.Path() / "plain" / name),
+                               ReadFileBytes(dir.Path() / "out/disk1" / name)))
+            << name;
+    }
+
+    const Bytes cut(zip.begin(), zip.begin() + static_cast<std::ptrdiff_t>(zip.size() / 2));
+    const RunResult damaged =
+        RunTool({"--extract", "-C", "cut", dir.Write("cut.zip", cut)}, dir.Path().string());
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_NE(Text(damaged.err).find("d88cut: cannot read '"), std::string::npos)
+        << Text(damaged.err);
+    EXPECT_FALSE(fsys::exists(dir.Path() / "cut"));
+
+    const Bytes one = MakeArchive(ArchiveFormat::Gzip, {{"hu.d88", hu}});
+    ASSERT_TRUE(fsys::create_directory(dir.Path() / "here"));
+    dir.Write("here/StopTheClock.Bas", one);
+    const RunResult same =
+        RunTool({"--extract", "StopTheClock.Bas"}, (dir.Path() / "here").string());
+    EXPECT_EQ(same.status, 1);
+    EXPECT_NE(Text(same.err).find("that name is the image being read"), std::string::npos)
+        << Text(same.err);
+    EXPECT_TRUE(BytesEqual(one, ReadFileBytes(dir.Path() / "here/StopTheClock.Bas")));
+    EXPECT_TRUE(fsys::exists(dir.Path() / "here/StopTheClock.Asc"));
 }
 
 // Whatever an entry's name holds, every file lands in DIR under a name the host takes, and two

@@ -139,10 +139,21 @@ TEST_F(InfoCollectionTest, FolderEntriesThatAreNoFiles) {
     EXPECT_EQ(
         Text(text.out).rfind(dir.string() + "/fifo: not a regular file, not read\nimage: ", 0), 0u)
         << Text(text.out);
-    const RunResult doc = RunInfo({"--json", "-r", dir.string()}, Cwd());
-    EXPECT_EQ(Lines(Text(doc.out)).size(), 1u) << Text(doc.out);
-    EXPECT_EQ("d88info: '" + dir.string() + "/fifo': not a regular file, not read\n",
-              Text(doc.err));
+    // The summary's JSON Lines as the report's: a link and a FIFO said on standard error only.
+    fs::create_symlink(dir / "set.d88", dir / "link.d88");
+    for (const std::vector<std::string>& form :
+         {std::vector<std::string>{"--json"}, std::vector<std::string>{"-s", "--json"}}) {
+        std::vector<std::string> args = form;
+        args.insert(args.end(), {"-r", dir.string()});
+        const RunResult doc = RunInfo(args, Cwd());
+        const std::vector<std::string> lines = Lines(Text(doc.out));
+        ASSERT_EQ(lines.size(), 1u) << form.front() << ": " << Text(doc.out);
+        EXPECT_NO_THROW(json::parse(lines[0])) << lines[0];
+        EXPECT_EQ("d88info: '" + dir.string() + "/fifo': not a regular file, not read\n" +
+                      "d88info: '" + dir.string() + "/link.d88': symbolic link, not followed\n",
+                  Text(doc.err))
+            << form.front();
+    }
 
     const RunResult plain = RunInfo({dir.string()}, Cwd());
     EXPECT_EQ(plain.status, 1);

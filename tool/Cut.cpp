@@ -80,17 +80,10 @@ int CutDiskSet(const char* path, const char* directory) {
     return 0;
 }
 
-namespace {
-
-// Opens the image at `path`, or the D88 images of the archive there, with g_image; says why
-// not when it cannot (the same message for both: an archive that cannot be read is an image
-// that cannot be opened). An archive holding no D88 image is an image with no disk.
-bool OpenForWalk(const char* path) {
+bool OpenImageOrArchive(const char* path, std::string& archiveError) {
+    archiveError.clear();
     if (g_archive.OpenFile(path) == ArchiveKind::Archive) {
-        std::string error;
-        if (!JoinArchiveImages(g_archive, g_archiveImages, error)) {
-            StandardError().PutShiftJis(kOpenFailedMessage);
-            SayArchiveUnreadable(path, error.c_str());
+        if (!JoinArchiveImages(g_archive, g_archiveImages, archiveError)) {
             return false;
         }
         return g_image.OpenMemory(g_archiveImages.data(),
@@ -98,13 +91,34 @@ bool OpenForWalk(const char* path) {
     }
     // Not an archive, or no file that can be read at all: the image's open says which.
     errno = 0;
-    if (!g_image.Open(path)) {
-        const int error = errno;
-        StandardError().PutShiftJis(kOpenFailedMessage);
-        SayWhyOpenFailed(path, error);
-        return false;
+    return g_image.Open(path);
+}
+
+bool IsImageBeingRead(const char* name) {
+    FileIdentity image{};
+    FileIdentity archive{};
+    return (g_image.Identify(image) && IsOpenFile(name, image)) ||
+           (g_archive.Identify(archive) && IsOpenFile(name, archive));
+}
+
+namespace {
+
+// Opens the image at `path`, or the D88 images of the archive there, with g_image; says why
+// not when it cannot (the same message for both: an archive that cannot be read is an image
+// that cannot be opened). An archive holding no D88 image is an image with no disk.
+bool OpenForWalk(const char* path) {
+    std::string archiveError;
+    if (OpenImageOrArchive(path, archiveError)) {
+        return true;
     }
-    return true;
+    const int error = errno;
+    StandardError().PutShiftJis(kOpenFailedMessage);
+    if (!archiveError.empty()) {
+        SayArchiveUnreadable(path, archiveError.c_str());
+    } else {
+        SayWhyOpenFailed(path, error);
+    }
+    return false;
 }
 
 // --- Identification ----------------------------------------------------------------------------
@@ -192,10 +206,7 @@ void SayFailure(const char* name, const char* format, const char* reason) {
 bool WriteWholeFile(const char* name, const std::uint8_t* data, std::int32_t length) {
     // The image (or the archive it came from) given as an output name, or a link to it there:
     // the rename would take the name from the disks still being read, often their only copy.
-    FileIdentity image{};
-    FileIdentity archive{};
-    if ((g_image.Identify(image) && IsOpenFile(name, image)) ||
-        (g_archive.Identify(archive) && IsOpenFile(name, archive))) {
+    if (IsImageBeingRead(name)) {
         char report[kReportSize];
         std::snprintf(report, sizeof report, kOutputIsImageFormat, name);
         SayNotWritten(name, report);

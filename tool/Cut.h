@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // Constructed before main runs and destroyed at exit, which closes the image.
 extern D88Image g_image;
@@ -14,6 +15,16 @@ extern D88Image g_image;
 extern std::uint8_t g_buffer[kBufferSize];
 // The output file being written, set only inside one CutFile call.
 extern std::FILE* g_outFile;
+
+// Opens the image at `path` with g_image, or, when `path` is an archive, the D88 images it
+// holds, back to back (ArchiveImages.h): both of d88cut's runs read an archive as they read an
+// image. False when it cannot: with why in `archiveError` for an archive that cannot be read
+// in full, else with `archiveError` empty and errno set by the image's open.
+bool OpenImageOrArchive(const char* path, std::string& archiveError);
+
+// Whether the file `name` is the image being read, or the archive it came from (a link to
+// either included): a rename over it would take the name from the disks still being read.
+bool IsImageBeingRead(const char* name);
 
 // Opens the image at `path` with g_image and walks its disks in index order: each disk of the
 // set is named on standard output and Disk A's files are cut into the current directory, or

@@ -230,10 +230,7 @@ void ExtractFile(const dfs::FileSystem& fs, std::size_t index,
         return;
     }
     const std::string& name = names[index];
-    // The image itself, or a link to it, at the name: the rename would take the name from the
-    // disks still being read.
-    FileIdentity image{};
-    if (g_image.Identify(image) && IsOpenFile(name.c_str(), image)) {
+    if (IsImageBeingRead(name.c_str())) {
         SayNotWrittenFile(shown, "that name is the image being read", run);
         return;
     }
@@ -300,11 +297,16 @@ int RunExtract(int argc, char** argv) {
         StandardError().Put(kExtractUsage);
         return 1;
     }
-    errno = 0;
-    if (!g_image.Open(run.image)) {
+    std::string archiveError;
+    if (!OpenImageOrArchive(run.image, archiveError)) {
         const int error = errno;
-        StandardError().Printf("d88cut: cannot open %s: %s\n", QuotePath(run.image).c_str(),
-                               Reason(error));
+        if (!archiveError.empty()) {
+            StandardError().Printf("d88cut: cannot read %s: %s\n", QuotePath(run.image).c_str(),
+                                   archiveError.c_str());
+        } else {
+            StandardError().Printf("d88cut: cannot open %s: %s\n", QuotePath(run.image).c_str(),
+                                   Reason(error));
+        }
         return 1;
     }
     // Each disk's file system; a disk at an earlier one's offset is that disk again.
