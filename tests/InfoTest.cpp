@@ -760,21 +760,22 @@ TEST_F(InfoTest, ReportOutgrowingAMemoryLimitIsSaid) {
     const RunResult plain = RunTool({image}, m_work.Path().string(), options);
     EXPECT_EQ(plain.status, 0) << Text(plain.err);
     EXPECT_NE(Text(plain.out).find("disks: 64\n"), std::string::npos);
+    // The listing, bounded at 65,536 records a report, takes some 8 MB: under 5 MiB, where the
+    // plain report still fits, it does not, which is said.
+    RunOptions small = options;
+    small.addressSpaceLimit = 5L << 20;
+    const RunResult fits = RunTool({image}, m_work.Path().string(), small);
+    EXPECT_EQ(fits.status, 0) << Text(fits.err);
     for (const bool json : {false, true}) {
         SCOPED_TRACE(json ? "JSON" : "text");
         std::vector<std::string> args = {"--tracks", image};
         if (json) {
             args.insert(args.begin(), "--json");
         }
-        const RunResult run = RunTool(args, m_work.Path().string(), options);
+        const RunResult run = RunTool(args, m_work.Path().string(), small);
         EXPECT_EQ(run.signal, 0);
-        // A listing that fits is whole; one that does not is said.
-        if (run.status != 0) {
-            EXPECT_EQ(run.status, 1);
-            EXPECT_EQ(Text(run.err), "d88info: cannot report on '" + image + "': out of memory\n");
-        } else {
-            EXPECT_EQ(Text(run.err), "");
-        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(Text(run.err), "d88info: cannot report on '" + image + "': out of memory\n");
     }
     // Standard input is held whole: 43 MB do not fit, which is said, and the run goes on. The
     // check, which would hold the file too, reads it through the reader instead.
