@@ -28,8 +28,9 @@
 //   folders       a chain of entries as the root's, "." and ".." first (passed over)
 // Names are Shift_JIS (code page 932): the 8.3 name, space-padded.
 //
-// Sources: Microsoft's "FAT: General Overview of On-Disk Format" (the FAT32 File System
-// Specification's FAT12 parts) and the PC-98 MS-DOS 1.25 MB format's published parameters.
+// Sources: Microsoft's "FAT: General Overview of On-Disk Format" (its FAT12 parts, published with
+// the FAT32 file system's description) and the PC-98 MS-DOS 1.25 MB format's published
+// parameters.
 #include "FileSystem.h"
 
 #include "ByteOrder.h"
