@@ -408,14 +408,11 @@ std::vector<Implausibility> WhyNotD88(D88Image& image) {
         if (length >= d88::kDiskHeaderSize) {
             return {}; // a read that failed is no verdict on the file
         }
-        char text[128];
-        if (length == 0) {
-            std::snprintf(text, sizeof text, "the file is empty");
-        } else {
-            std::snprintf(text, sizeof text, "%lld %s, shorter than one disk header (%d bytes)",
-                          static_cast<long long>(length), Bytes(length), d88::kDiskHeaderSize);
-        }
-        return {Implausibility{"too-short", text}};
+        return {Implausibility{
+            "too-short", length == 0 ? std::string("the file is empty")
+                                     : Format("%lld %s, shorter than one disk header (%d bytes)",
+                                              static_cast<long long>(length), Bytes(length),
+                                              d88::kDiskHeaderSize)}};
     }
     std::vector<Implausibility> reasons;
     if (judged.IsD88()) {

@@ -3,6 +3,7 @@
 #include "ArchiveReader.h"
 #include "Check.h"
 #include "D88Format.h"
+#include "Format.h"
 #include "JsonWriter.h"
 #include "ShiftJis.h"
 #include "TextReport.h"
@@ -267,9 +268,8 @@ void WriteFileSystem(JsonWriter& json, const DiskInfo& disk) {
         }
         if (file.date.present) {
             const dfs::Date& d = file.date;
-            char text[32];
-            std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", d.year, d.month,
-                          d.day, d.hour, d.minute, d.second);
+            const std::string text = Format("%04d-%02d-%02dT%02d:%02d:%02d", d.year, d.month, d.day,
+                                            d.hour, d.minute, d.second);
             json.Member("date", text);
         } else {
             json.NullMember("date");

@@ -72,17 +72,14 @@ std::string FlagText(const SectorFlag& flag) {
     const auto add = [&text](const std::string& part) {
         text += (text.empty() ? "" : ", ") + part;
     };
-    char number[64];
     if (flag.status != 0) {
         add(StatusText(flag.status));
     }
     if (flag.deleted != 0) {
-        std::snprintf(number, sizeof number, "deleted mark 0x%02X", flag.deleted);
-        add(number);
+        add(Format("deleted mark 0x%02X", flag.deleted));
     }
     if (flag.dataSize != flag.nominal) {
-        std::snprintf(number, sizeof number, "data size %d, not %d", flag.dataSize, flag.nominal);
-        add(number);
+        add(Format("data size %d, not %d", flag.dataSize, flag.nominal));
     }
     return text;
 }

@@ -85,58 +85,42 @@ void WriteName(const std::string& name, Lines& out) {
 
 // Why the identification sector cannot be read, as the check says it where it sees the same.
 std::string IdFailureText(const DiskInfo& disk) {
-    char text[96];
     switch (disk.d88cut.idFailure) {
     case IdFailure::TrackCutOff:
         if (disk.d88cut.idTrackSectors == 0) {
-            std::snprintf(text, sizeof text,
-                          "track %d's first sector header cut off by the end of the file",
+            return Format("track %d's first sector header cut off by the end of the file",
                           kIdSectorTrack);
-        } else {
-            std::snprintf(text, sizeof text,
-                          "track %d cut off by the end of the file after %d "
-                          "sector%s",
-                          kIdSectorTrack, disk.d88cut.idTrackSectors,
-                          disk.d88cut.idTrackSectors == 1 ? "" : "s");
         }
-        break;
+        return Format("track %d cut off by the end of the file after %d sector%s", kIdSectorTrack,
+                      disk.d88cut.idTrackSectors, disk.d88cut.idTrackSectors == 1 ? "" : "s");
     case IdFailure::HeaderUnreadable:
-        std::snprintf(text, sizeof text, "its disk header cannot be read");
-        break;
+        return "its disk header cannot be read";
     case IdFailure::TrackAbsent:
-        std::snprintf(text, sizeof text, "track %d absent", kIdSectorTrack);
-        break;
+        return Format("track %d absent", kIdSectorTrack);
     case IdFailure::NoSuchSector:
-        std::snprintf(text, sizeof text, "no sector C %d H %d R %d N %d in track %d",
-                      kIdSectorCylinder, kIdSectorHead, kIdSectorRecord, kIdSectorSizeCode,
-                      kIdSectorTrack);
-        break;
+        return Format("no sector C %d H %d R %d N %d in track %d", kIdSectorCylinder, kIdSectorHead,
+                      kIdSectorRecord, kIdSectorSizeCode, kIdSectorTrack);
     case IdFailure::DataCutOff:
-        std::snprintf(text, sizeof text,
-                      "sector C %d H %d R %d N %d cut off by the end of the file",
+        return Format("sector C %d H %d R %d N %d cut off by the end of the file",
                       kIdSectorCylinder, kIdSectorHead, kIdSectorRecord, kIdSectorSizeCode);
-        break;
     case IdFailure::TooFewBytes:
     case IdFailure::None:
-        std::snprintf(text, sizeof text, "only %d of %d bytes stored", disk.d88cut.idStored,
-                      kIdSectorLength);
         break;
     }
-    return text;
+    return Format("only %d of %d bytes stored", disk.d88cut.idStored, kIdSectorLength);
 }
 
 // What a sector's header marks it with, in a few words: "data CRC error", "deleted", or both
 // joined by "and".
 std::string MarkText(const SectorFlag& flag) {
     std::string text;
-    char number[32];
     if (flag.status != 0) {
         text = StatusText(flag.status);
     }
     if (flag.deleted != 0) {
-        std::snprintf(number, sizeof number, "deleted 0x%02X", flag.deleted);
         text += text.empty() ? "" : " and ";
-        text += flag.deleted == d88::kDeletedMark ? std::string("deleted") : std::string(number);
+        text += flag.deleted == d88::kDeletedMark ? std::string("deleted")
+                                                  : Format("deleted 0x%02X", flag.deleted);
     }
     return text;
 }
@@ -182,10 +166,8 @@ std::string DiskKind(const DiskInfo& disk) {
         return "header unreadable";
     }
     const char* media = d88::MediaTypeName(disk.mediaType);
-    char type[32];
-    std::snprintf(type, sizeof type, "media type 0x%02X", disk.mediaType);
-    return std::string(media != nullptr ? media : type) + ", " + Grouped(disk.size) +
-           (disk.size == 1 ? " byte" : " bytes");
+    return (media != nullptr ? std::string(media) : Format("media type 0x%02X", disk.mediaType)) +
+           ", " + Grouped(disk.size) + (disk.size == 1 ? " byte" : " bytes");
 }
 
 // The disks' kinds in parentheses: one for all when they are alike, else each by its index.
